@@ -1,0 +1,240 @@
+#include "InkwardenApp/Platform/FilePreferences.h"
+
+#include "InkwardenApp/Platform/Log.h"
+#include "InkwardenApp/Platform/Paths.h"
+
+#include <glib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace inkwarden {
+
+namespace {
+
+const Log log{"Preferences"};
+
+std::string errorText(int error) { return g_strerror(error); }
+
+// An open descriptor that closes itself.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the error that close(2) gives, 0 when none.
+    int close() {
+        const int result = ::close(std::exchange(fd_, -1));
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+struct StoredFile {
+    enum class Status { missing, parsed, corrupt, unreadable };
+    Status status = Status::missing;
+    nlohmann::json object = nlohmann::json::object();
+    int error = 0;
+};
+
+StoredFile readStoredFile(int directory, const std::string& name) {
+    StoredFile stored;
+    FileDescriptor fd(::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        stored.error = errno;
+        stored.status = errno == ENOENT ? StoredFile::Status::missing : StoredFile::Status::unreadable;
+        return stored;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            stored.error = errno;
+            stored.status = StoredFile::Status::unreadable;
+            return stored;
+        }
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        stored.status = StoredFile::Status::corrupt;
+        return stored;
+    }
+    stored.status = StoredFile::Status::parsed;
+    stored.object = std::move(parsed);
+    return stored;
+}
+
+// Renames name to the first free one of "<name>.corrupt", "<name>.corrupt.1", ... without ever
+// replacing an existing file; returns the new name, or nothing (errno set) when that failed.
+std::optional<std::string> moveAside(int directory, const std::string& name) {
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        std::string target = name + ".corrupt";
+        if (attempt > 0) target += "." + std::to_string(attempt);
+        if (::renameat2(directory, name.c_str(), directory, target.c_str(), RENAME_NOREPLACE) == 0) {
+            return target;
+        }
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return std::nullopt;
+        // File systems without RENAME_NOREPLACE: a hard link also refuses to replace a name.
+        if (::linkat(directory, name.c_str(), directory, target.c_str(), 0) == 0) {
+            ::unlinkat(directory, name.c_str(), 0);
+            return target;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
+// Removes temporary files that a write interrupted by a crash left behind. Runs under the
+// directory lock, so no other writer has a temporary file in flight.
+void removeLeftoverTemporaryFiles(const std::filesystem::path& directory, const std::string& prefix) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) std::filesystem::remove(entry.path(), error);
+    }
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+// The file that writes go to: a symbolic link (a dotfile manager's, say) is written through, not
+// replaced by a plain file.
+std::filesystem::path writeTarget(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(file, error)) return file;
+    auto resolved = std::filesystem::weakly_canonical(file, error);
+    return error ? file : resolved;
+}
+
+}  // namespace
+
+FilePreferences::FilePreferences(std::filesystem::path file) : file_(std::move(file)) {
+    auto target = writeTarget(file_);
+    FileDescriptor directory(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const StoredFile stored = directory.get() < 0
+        ? StoredFile{}
+        : readStoredFile(directory.get(), target.filename().string());
+    switch (stored.status) {
+        case StoredFile::Status::parsed: values_ = stored.object; break;
+        case StoredFile::Status::missing: values_ = nlohmann::json::object(); break;
+        case StoredFile::Status::corrupt:
+            log.notice("Preferences file " + target.string() + " does not parse; using defaults");
+            values_ = nlohmann::json::object();
+            break;
+        case StoredFile::Status::unreadable:
+            log.error("Could not read preferences " + target.string() + ": " + errorText(stored.error));
+            values_ = nlohmann::json::object();
+            break;
+    }
+}
+
+std::optional<std::string> FilePreferences::string(const std::string& key) const {
+    auto found = values_.find(key);
+    if (found == values_.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+void FilePreferences::setString(const std::string& key, const std::string& value) { write(key, value); }
+
+void FilePreferences::remove(const std::string& key) { write(key, std::nullopt); }
+
+void FilePreferences::write(const std::string& key, const std::optional<std::string>& value) {
+    if (value) {
+        values_[key] = *value;
+    } else {
+        values_.erase(key);
+    }
+    if (value && !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr)) {
+        log.error("Preference " + key + " is not valid UTF-8; its invalid bytes are stored as U+FFFD");
+    }
+
+    const auto target = writeTarget(file_);
+    const auto directoryPath = target.parent_path();
+    const std::string name = target.filename().string();
+    auto fail = [&](const std::string& what, int error) {
+        log.error("Could not save preferences to " + target.string() + ": " + what + ": " + errorText(error));
+    };
+
+    std::error_code createError;
+    std::filesystem::create_directories(directoryPath, createError);
+    FileDescriptor directory(::open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) return fail("cannot open its directory", errno);
+    // One writer at a time across processes: the read-merge-replace below must not interleave.
+    while (::flock(directory.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return fail("cannot lock its directory", errno);
+    }
+
+    StoredFile stored = readStoredFile(directory.get(), name);
+    switch (stored.status) {
+        case StoredFile::Status::missing:
+        case StoredFile::Status::parsed: break;
+        case StoredFile::Status::unreadable:
+            // Replacing a file we could not read would lose whatever it holds.
+            return fail("the existing file cannot be read", stored.error);
+        case StoredFile::Status::corrupt: {
+            auto keptAs = moveAside(directory.get(), name);
+            if (!keptAs) return fail("cannot keep the unparsable file aside", errno);
+            log.notice("Kept unparsable preferences file as " + (directoryPath / *keptAs).string());
+            break;
+        }
+    }
+    if (value) {
+        stored.object[key] = *value;
+    } else {
+        stored.object.erase(key);
+    }
+
+    const std::string temporaryPrefix = name + ".tmp-";
+    removeLeftoverTemporaryFiles(directoryPath, temporaryPrefix);
+    std::string temporaryPath = (directoryPath / (temporaryPrefix + "XXXXXX")).string();
+    FileDescriptor temporary(::mkostemp(temporaryPath.data(), O_CLOEXEC));
+    if (temporary.get() < 0) return fail("cannot create a temporary file", errno);
+    const std::string text =
+        stored.object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    int error = 0;
+    if (!writeAll(temporary.get(), text) || ::fsync(temporary.get()) != 0) error = errno;
+    if (const int closeError = temporary.close(); error == 0) error = closeError;
+    if (error == 0 && ::rename(temporaryPath.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporaryPath.c_str());
+        return fail("cannot write it", error);
+    }
+    // The rename is durable only once the directory itself reaches the disk.
+    ::fsync(directory.get());
+    values_ = std::move(stored.object);
+}
+
+Preferences& Preferences::shared() {
+    static FilePreferences preferences(configHome() / "inkwarden" / "preferences.json");
+    return preferences;
+}
+
+}  // namespace inkwarden

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "InkwardenApp/Platform/Preferences.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace inkwarden {
+
+// Preferences kept as one JSON object in a file (string values under string keys).
+//
+// Every change is written at once: under an exclusive lock on the directory the file is read
+// again, the one changed key is applied to what it holds, and the result replaces the file through
+// a temporary file that is flushed and renamed over it. A crash or a second process therefore never
+// leaves a torn file, and two processes that change different keys both keep their change; for the
+// same key the last writer wins. A file that does not parse is kept aside as
+// "<name>.corrupt" (or "<name>.corrupt.1", ".2", ... when that name is taken) before it is replaced,
+// and reads as empty until then. Values that are not strings are kept in the file but not reported.
+class FilePreferences final : public Preferences {
+public:
+    // Reads file when it exists; never creates or changes anything until the first write.
+    explicit FilePreferences(std::filesystem::path file);
+
+    std::optional<std::string> string(const std::string& key) const override;
+    // A write that fails (say, an unwritable directory) is logged and kept in memory for this run.
+    void setString(const std::string& key, const std::string& value) override;
+    void remove(const std::string& key) override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    void write(const std::string& key, const std::optional<std::string>& value);
+
+    std::filesystem::path file_;
+    nlohmann::json values_;
+};
+
+}  // namespace inkwarden
