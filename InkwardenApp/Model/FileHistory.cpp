@@ -1,0 +1,244 @@
+#include "InkwardenApp/Model/FileHistory.h"
+
+#include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Model/FileURL.h"
+#include "InkwardenApp/Model/LocalCalendar.h"
+#include "InkwardenApp/Platform/Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace inkwarden {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+const Log log{"FileHistory"};
+
+// Stored instants count seconds, with fraction, from 2001-01-01 00:00:00 UTC, which lies this
+// many seconds after the Unix epoch.
+constexpr std::int64_t referenceDateUnixSeconds = 978307200;
+
+// Beyond this the stored number would overflow the nanosecond clock (about ±292 years from 1970).
+constexpr double largestStoredSeconds = 9.0e9;
+
+const Instant referenceDate{duration_cast<Instant::duration>(seconds(referenceDateUnixSeconds))};
+
+nlohmann::ordered_json storedSeconds(Instant instant) {
+    const double value = duration<double>(instant - referenceDate).count();
+    // Whole seconds are written without a fraction ("700000000", not "700000000.0"), which is
+    // how these values have always been written; either form reads back the same.
+    if (value == std::floor(value) && std::fabs(value) < 9.0e15) {
+        return static_cast<std::int64_t>(value);
+    }
+    return value;
+}
+
+std::optional<Instant> instantFromStoredSeconds(double value) {
+    if (!std::isfinite(value) || std::fabs(value) > largestStoredSeconds) return std::nullopt;
+    return referenceDate + duration_cast<Instant::duration>(duration<double>(value));
+}
+
+std::string encodeHistory(const std::vector<HistoryFile>& files) {
+    auto entries = nlohmann::ordered_json::array();
+    for (const HistoryFile& file : files) {
+        nlohmann::ordered_json entry;
+        entry["url"] = fileURLString(file.url);
+        entry["openedAt"] = storedSeconds(file.lastOpened);
+        if (file.creationDate) entry["creationDate"] = storedSeconds(*file.creationDate);
+        entries.push_back(std::move(entry));
+    }
+    return entries.dump();
+}
+
+std::optional<Instant> storedInstant(const nlohmann::json& value) {
+    if (!value.is_number()) return std::nullopt;
+    return instantFromStoredSeconds(value.get<double>());
+}
+
+// The stored entries as written, or nothing when the value is not exactly the stored form: an
+// array of objects with a file "url" string, a number "openedAt" and an optional (absent or null)
+// number "creationDate". Other members are ignored.
+std::optional<std::vector<HistoryFile>> decodeHistory(const std::string& text) {
+    const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded() || !json.is_array()) return std::nullopt;
+    std::vector<HistoryFile> entries;
+    entries.reserve(json.size());
+    for (const auto& object : json) {
+        if (!object.is_object()) return std::nullopt;
+        const auto url = object.find("url");
+        const auto openedAt = object.find("openedAt");
+        if (url == object.end() || openedAt == object.end() || !url->is_string()) return std::nullopt;
+        auto path = pathFromFileURL(url->get_ref<const std::string&>());
+        auto lastOpened = storedInstant(*openedAt);
+        if (!path || !lastOpened) return std::nullopt;
+        std::optional<Instant> creationDate;
+        if (const auto created = object.find("creationDate"); created != object.end() && !created->is_null()) {
+            creationDate = storedInstant(*created);
+            if (!creationDate) return std::nullopt;
+        }
+        entries.push_back(HistoryFile{std::move(*path), *lastOpened, creationDate});
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::optional<Instant> fileCreationDate(const fs::path& path) {
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0) return std::nullopt;
+    // File systems without birth times (ext3, many network mounts) leave the bit clear.
+    if ((info.stx_mask & STATX_BTIME) == 0) return std::nullopt;
+    return Instant(duration_cast<Instant::duration>(seconds(info.stx_btime.tv_sec)
+                                                    + nanoseconds(info.stx_btime.tv_nsec)));
+}
+
+std::vector<HistorySection> groupHistoryFiles(const std::vector<HistoryFile>& files, Instant now) {
+    const Instant today = startOfLocalDay(now);
+    const std::array<std::pair<HistoryGroup, Instant>, 4> starts{{
+        {HistoryGroup::today, today},
+        {HistoryGroup::yesterday, startOfLocalDay(now, -1)},
+        {HistoryGroup::last7Days, startOfLocalDay(now, -7)},
+        {HistoryGroup::last30Days, startOfLocalDay(now, -30)},
+    }};
+    std::array<std::vector<HistoryFile>, allHistoryGroups.size()> members;
+    for (const HistoryFile& file : files) {
+        HistoryGroup group = HistoryGroup::older;
+        for (const auto& [candidate, start] : starts) {
+            if (file.lastOpened >= start) {
+                group = candidate;
+                break;
+            }
+        }
+        members[static_cast<std::size_t>(group)].push_back(file);
+    }
+    std::vector<HistorySection> sections;
+    for (HistoryGroup group : allHistoryGroups) {
+        auto& groupFiles = members[static_cast<std::size_t>(group)];
+        if (!groupFiles.empty()) sections.push_back(HistorySection{group, std::move(groupFiles)});
+    }
+    return sections;
+}
+
+FileHistory::FileHistory(Preferences& preferences, Scheduler& scheduler, WallClock& clock)
+    : preferences_(preferences), scheduler_(scheduler), clock_(clock) {
+    load();
+    groupedFiles_ = groupHistoryFiles(files_, clock_.now());
+}
+
+FileHistory& FileHistory::shared() {
+    static FileHistory history(Preferences::shared(), Scheduler::main(), WallClock::system());
+    return history;
+}
+
+std::vector<fs::path> FileHistory::urls() const {
+    std::vector<fs::path> result;
+    result.reserve(files_.size());
+    for (const HistoryFile& file : files_) result.push_back(file.url);
+    return result;
+}
+
+void FileHistory::recordOpen(const fs::path& url) {
+    const fs::path normal = normalizedDocumentPath(url);
+    HistoryFile entry{normal, clock_.now(), fileCreationDate(normal)};
+    std::vector<HistoryFile> files = files_;
+    auto found = std::find_if(files.begin(), files.end(),
+                              [&](const HistoryFile& file) { return file.id() == normal.native(); });
+    if (found == files.end()) {
+        files.insert(files.begin(), std::move(entry));
+    } else {
+        *found = std::move(entry);
+    }
+    if (files.size() > maximumEntries) files.resize(maximumEntries);
+    setFiles(std::move(files));
+    finishChange();
+}
+
+void FileHistory::promote(const fs::path& url) {
+    const fs::path normal = normalizedDocumentPath(url);
+    auto found = std::find_if(files_.begin(), files_.end(),
+                              [&](const HistoryFile& file) { return file.id() == normal.native(); });
+    if (found == files_.end() || found == files_.begin()) return;
+    HistoryFile entry{normal, clock_.now(), found->creationDate};
+    std::vector<HistoryFile> files = files_;
+    files.erase(files.begin() + (found - files_.begin()));
+    files.insert(files.begin(), std::move(entry));
+    setFiles(std::move(files));
+    finishChange();
+}
+
+void FileHistory::remove(const fs::path& url) {
+    const fs::path normal = normalizedDocumentPath(url);
+    std::vector<HistoryFile> files = files_;
+    std::erase_if(files, [&](const HistoryFile& file) { return file.id() == normal.native(); });
+    setFiles(std::move(files));
+    finishChange();
+}
+
+void FileHistory::clear() {
+    setFiles({});
+    finishChange();
+}
+
+void FileHistory::flushPendingSave() {
+    if (!saveTask_.pending()) return;
+    saveTask_.cancel();
+    save();
+}
+
+void FileHistory::load() {
+    const auto stored = preferences_.string(std::string(preferenceKey));
+    if (!stored) return;
+    auto decoded = decodeHistory(*stored);
+    if (!decoded) {
+        // The stored value stays as it is: only the next change overwrites it.
+        log.notice("The stored timeline could not be read; starting with an empty timeline");
+        return;
+    }
+    std::set<std::string> seen;
+    std::vector<HistoryFile> files;
+    files.reserve(decoded->size());
+    for (HistoryFile& entry : *decoded) {
+        entry.url = normalizedDocumentPath(entry.url);
+        if (seen.insert(entry.url.native()).second) files.push_back(std::move(entry));
+    }
+    files_ = std::move(files);
+}
+
+void FileHistory::setFiles(std::vector<HistoryFile> files) {
+    if (files == files_) return;
+    files_ = std::move(files);
+    changed_.emit(Field::files);
+}
+
+void FileHistory::regroup() {
+    auto grouped = groupHistoryFiles(files_, clock_.now());
+    if (grouped == groupedFiles_) return;
+    groupedFiles_ = std::move(grouped);
+    changed_.emit(Field::groupedFiles);
+}
+
+void FileHistory::finishChange() {
+    ++version_;
+    changed_.emit(Field::version);
+    regroup();
+    // Replacing the handle cancels the previous save, so a burst of changes writes once, a
+    // delay after the last of them. The task dies with this object, so it never outlives it.
+    saveTask_ = scheduler_.after(saveDelay, [this] { save(); });
+}
+
+void FileHistory::save() {
+    preferences_.setString(std::string(preferenceKey), encodeHistory(files_));
+}
+
+}  // namespace inkwarden

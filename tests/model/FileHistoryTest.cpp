@@ -1,0 +1,385 @@
+#include "InkwardenApp/Model/FileHistory.h"
+
+#include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "support/LogCapture.h"
+#include "support/PinnedTimeZone.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace inkwarden {
+namespace {
+
+using testing::localTime;
+using testing::LogCapture;
+using testing::PinnedTimeZone;
+using testing::TemporaryDirectory;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+const std::string key{FileHistory::preferenceKey};
+const Instant referenceDate = std::chrono::system_clock::from_time_t(978307200);
+
+class FileHistoryTest : public ::testing::Test {
+protected:
+    FileHistoryTest() : zone_("Europe/Berlin") { clock.set(localTime(2024, 6, 12, 12, 0)); }
+
+    FileHistory& history() {
+        if (!history_) history_ = std::make_unique<FileHistory>(preferences, scheduler, clock);
+        return *history_;
+    }
+    // A file in the temporary directory, created when contents are given.
+    fs::path file(const std::string& name, std::optional<std::string> contents = "# Title\n") {
+        const fs::path path = root / name;
+        fs::create_directories(path.parent_path());
+        if (contents) std::ofstream(path) << *contents;
+        return path;
+    }
+    std::vector<fs::path> names() {
+        std::vector<fs::path> result;
+        for (const HistoryFile& entry : history().files()) result.push_back(entry.url.filename());
+        return result;
+    }
+    std::string stored() const { return preferences.string(key).value_or("<none>"); }
+
+    PinnedTimeZone zone_;
+    TemporaryDirectory dir;
+    const fs::path root = fs::canonical(dir.path());  // entries hold paths with links resolved
+    MemoryPreferences preferences;
+    VirtualScheduler scheduler;
+    ManualWallClock clock;
+    std::unique_ptr<FileHistory> history_;
+};
+
+TEST_F(FileHistoryTest, RecordingKeepsPlacesAndPromotingMovesToTheFront) {
+    const fs::path a = file("a.md"), b = file("b.md"), c = file("c.md");
+    for (const fs::path& path : {a, b, c}) {
+        history().recordOpen(path);
+        clock.advance(1min);
+    }
+    EXPECT_THAT(names(), ElementsAre("c.md", "b.md", "a.md"));
+
+    history().recordOpen(a);
+    EXPECT_THAT(names(), ElementsAre("c.md", "b.md", "a.md"));
+    EXPECT_EQ(history().files()[2].lastOpened, clock.now());
+    EXPECT_EQ(history().version(), 4);
+
+    clock.advance(1min);
+    history().promote(a);
+    EXPECT_THAT(names(), ElementsAre("a.md", "c.md", "b.md"));
+    EXPECT_EQ(history().files()[0].lastOpened, clock.now());
+    EXPECT_EQ(history().urls(), (std::vector<fs::path>{a, c, b}));
+    EXPECT_EQ(history().version(), 5);
+
+    // Promoting the front entry or an unknown document changes nothing and saves nothing.
+    scheduler.advance(1s);
+    const int writes = preferences.writes();
+    history().promote(a);
+    history().promote(file("unknown.md"));
+    EXPECT_EQ(history().version(), 5);
+    EXPECT_FALSE(history().savePending());
+    scheduler.advance(1s);
+    EXPECT_EQ(preferences.writes(), writes);
+}
+
+TEST_F(FileHistoryTest, LinksAndDotsNameTheEntryOfTheirTarget) {
+    const fs::path real = file("docs/a.md");
+    fs::create_symlink(root / "docs", root / "linked");
+    fs::create_symlink(real, root / "alias.md");
+
+    history().recordOpen(real);
+    history().recordOpen(root / "linked" / "a.md");
+    history().recordOpen(root / "docs" / "." / ".." / "docs" / "a.md");
+    history().recordOpen(root / "alias.md");
+    ASSERT_EQ(history().files().size(), 1u);
+    EXPECT_EQ(history().files()[0].url, real);
+
+    history().recordOpen(file("b.md"));
+    history().promote(root / "alias.md");
+    EXPECT_EQ(history().files()[0].url, real);
+    history().remove(root / "linked" / ".." / "docs" / "a.md");
+    EXPECT_THAT(names(), ElementsAre("b.md"));
+}
+
+TEST_F(FileHistoryTest, TheHundredAndFirstDocumentDropsTheBackOfTheList) {
+    for (int i = 0; i < 100; ++i) history().recordOpen(file(std::to_string(i) + ".md", std::nullopt));
+    // The entry at the back gets the newest stamp but keeps its place, so it is still dropped.
+    history().recordOpen(file("0.md", std::nullopt));
+    history().recordOpen(file("new.md", std::nullopt));
+    ASSERT_EQ(history().files().size(), 100u);
+    EXPECT_EQ(history().files().front().url.filename(), "new.md");
+    EXPECT_EQ(history().files().back().url.filename(), "1.md");
+}
+
+TEST_F(FileHistoryTest, ALongerStoredHistoryLoadsWholeAndIsTrimmedByTheNextRecord) {
+    std::string json = "[";
+    for (int i = 0; i < 150; ++i) {
+        json += (i ? "," : "") + std::string("{\"url\":\"file:///stored/") + std::to_string(i) + ".md\",\"openedAt\":1}";
+    }
+    preferences.setString(key, json + "]");
+    EXPECT_EQ(history().files().size(), 150u);
+    history().promote("/stored/149.md");
+    EXPECT_EQ(history().files().size(), 150u);
+    history().recordOpen("/stored/new.md");
+    EXPECT_EQ(history().files().size(), 100u);
+    EXPECT_EQ(history().files()[1].url, "/stored/149.md");
+}
+
+TEST_F(FileHistoryTest, OneSaveThreeHundredMillisecondsAfterTheLastChange) {
+    const int before = preferences.writes();
+    history().recordOpen(file("a.md", std::nullopt));
+    scheduler.advance(200ms);
+    history().recordOpen(file("b.md", std::nullopt));
+    scheduler.advance(299ms);
+    EXPECT_EQ(preferences.writes(), before);
+    EXPECT_EQ(stored(), "<none>");
+    scheduler.advance(1ms);
+    EXPECT_EQ(preferences.writes(), before + 1);
+    EXPECT_NE(stored().find("b.md"), std::string::npos);
+    scheduler.advance(10s);
+    EXPECT_EQ(preferences.writes(), before + 1);
+}
+
+TEST_F(FileHistoryTest, FlushingWritesAPendingSaveAtOnceAndOnlyOnce) {
+    history().flushPendingSave();
+    EXPECT_EQ(preferences.writes(), 0);
+
+    history().recordOpen(file("a.md", std::nullopt));
+    scheduler.advance(100ms);
+    history().flushPendingSave();
+    EXPECT_EQ(preferences.writes(), 1);
+    EXPECT_NE(stored().find("a.md"), std::string::npos);
+    EXPECT_FALSE(history().savePending());
+    scheduler.advance(10s);
+    history().flushPendingSave();
+    EXPECT_EQ(preferences.writes(), 1);
+}
+
+TEST_F(FileHistoryTest, StoredFormIsCompactWithCreationDateOnlyWhenKnown) {
+    const std::string json =
+        "[{\"url\":\"file:///notes/My%20Notes%C3%A9.md\",\"openedAt\":740000000.25,\"creationDate\":600000000},"
+        "{\"url\":\"file:///notes/plain.markdown\",\"openedAt\":-3.5}]";
+    preferences.setString(key, json);
+    ASSERT_EQ(history().files().size(), 2u);
+    EXPECT_EQ(history().files()[0],
+              (HistoryFile{"/notes/My Notes\xC3\xA9.md", referenceDate + 740000000s + 250ms, referenceDate + 600000000s}));
+    EXPECT_EQ(history().files()[1], (HistoryFile{"/notes/plain.markdown", referenceDate - 3500ms, std::nullopt}));
+
+    // A change that leaves both entries alone writes them back exactly as they were stored.
+    history().remove("/notes/other.md");
+    history().flushPendingSave();
+    EXPECT_EQ(stored(), json);
+
+    clock.set(referenceDate + 750000000s);
+    history().recordOpen("/notes/missing.md");
+    history().flushPendingSave();
+    EXPECT_EQ(stored(), "[{\"url\":\"file:///notes/missing.md\",\"openedAt\":750000000}," + json.substr(1));
+
+    history().clear();
+    history().flushPendingSave();
+    EXPECT_EQ(stored(), "[]");
+}
+
+TEST_F(FileHistoryTest, AcceptsNullCreationDatesAndUnknownMembers) {
+    preferences.setString(key,
+                          "[{\"url\":\"file://localhost/n/a.md\",\"openedAt\":1,\"creationDate\":null,\"pinned\":true},"
+                          "{\"extra\":[1,2],\"openedAt\":2.5,\"url\":\"file:///n/b.md\"}]");
+    EXPECT_EQ(history().files(), (std::vector<HistoryFile>{{"/n/a.md", referenceDate + 1s, std::nullopt},
+                                                           {"/n/b.md", referenceDate + 2500ms, std::nullopt}}));
+}
+
+TEST_F(FileHistoryTest, AStoredValueThatDoesNotDecodeGivesAnEmptyHistoryAndStaysUntilTheNextSave) {
+    const std::string cases[] = {
+        "",
+        "not json",
+        "{\"url\":\"file:///a.md\",\"openedAt\":1}",
+        "[{\"url\":\"file:///a.md\",\"openedAt\":1},]",
+        "[{\"url\":\"file:///a.md\",\"openedAt\":1}, 7]",
+        "[{\"openedAt\":1}]",
+        "[{\"url\":\"file:///a.md\"}]",
+        "[{\"url\":7,\"openedAt\":1}]",
+        "[{\"url\":\"file:///a.md\",\"openedAt\":\"1\"}]",
+        "[{\"url\":\"file:///a.md\",\"openedAt\":true}]",
+        "[{\"url\":\"file:///a.md\",\"openedAt\":1,\"creationDate\":\"yesterday\"}]",
+        "[{\"url\":\"file:///a.md\",\"openedAt\":1e300}]",
+        "[{\"url\":\"https://example.com/a.md\",\"openedAt\":1}]",
+        "[{\"url\":\"file:///a%zz.md\",\"openedAt\":1}]",
+        "[{\"url\":\"file:///a\xFF.md\",\"openedAt\":1}]",
+        "[{\"url\":\"file:///good.md\",\"openedAt\":1},{\"url\":\"relative.md\",\"openedAt\":1}]",
+    };
+    for (const std::string& bad : cases) {
+        SCOPED_TRACE(bad);
+        LogCapture log;
+        MemoryPreferences stored;
+        stored.setString(key, bad);
+        FileHistory loaded(stored, scheduler, clock);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].category, "FileHistory");
+        EXPECT_TRUE(loaded.files().empty());
+        EXPECT_TRUE(loaded.groupedFiles().empty());
+        scheduler.advance(1s);
+        EXPECT_EQ(stored.string(key), bad);
+        EXPECT_EQ(stored.writes(), 1);
+
+        loaded.remove("/a.md");
+        scheduler.advance(1s);
+        EXPECT_EQ(stored.string(key), "[]");
+    }
+}
+
+TEST_F(FileHistoryTest, LoadingKeepsTheFrontmostOfEntriesThatNameOneDocument) {
+    const fs::path real = file("a.md");
+    fs::create_symlink(real, root / "alias.md");
+    const auto url = [](const fs::path& path) { return "\"file://" + path.string() + "\""; };
+    preferences.setString(key, "[{\"url\":" + url(root / "alias.md") + ",\"openedAt\":3},"
+                               "{\"url\":" + url(root / "b.md") + ",\"openedAt\":2},"
+                               "{\"url\":" + url(root / "x" / ".." / "a.md") + ",\"openedAt\":1}]");
+    ASSERT_THAT(names(), ElementsAre("a.md", "b.md"));
+    EXPECT_EQ(history().files()[0], (HistoryFile{real, referenceDate + 3s, std::nullopt}));
+    EXPECT_EQ(history().version(), 0);
+    scheduler.advance(1s);
+    EXPECT_EQ(preferences.writes(), 1);  // only the test's own
+
+    history().remove("/elsewhere.md");
+    history().flushPendingSave();
+    EXPECT_EQ(stored(), "[{\"url\":" + url(real) + ",\"openedAt\":3},{\"url\":" + url(root / "b.md") + ",\"openedAt\":2}]");
+}
+
+TEST_F(FileHistoryTest, EveryMutationCountsButOnlyRealChangesNotify) {
+    const fs::path a = file("a.md", std::nullopt);
+    std::vector<FileHistory::Field> fields;
+    history().changed().connect([&](FileHistory::Field field) { fields.push_back(field); });
+    using F = FileHistory::Field;
+
+    history().recordOpen(a);
+    EXPECT_THAT(fields, ElementsAre(F::files, F::version, F::groupedFiles));
+
+    fields.clear();
+    history().remove("/not/there.md");
+    EXPECT_THAT(fields, ElementsAre(F::version));
+    EXPECT_TRUE(history().savePending());
+
+    fields.clear();
+    history().recordOpen(a);  // same instant, same (absent) creation date: nothing new to show
+    EXPECT_THAT(fields, ElementsAre(F::version));
+
+    fields.clear();
+    history().clear();
+    history().clear();
+    EXPECT_THAT(fields, ElementsAre(F::files, F::version, F::groupedFiles, F::version));
+    EXPECT_EQ(history().version(), 5);
+}
+
+TEST_F(FileHistoryTest, CreationDateIsReadAtEachRecordButNotAtPromotion) {
+    const fs::path a = file("a.md");
+    const std::optional<Instant> birth = fileCreationDate(a);
+    if (birth) {
+        EXPECT_LT(std::chrono::abs(*birth - std::chrono::system_clock::now()), 1min);
+    }
+    history().recordOpen(a);
+    history().recordOpen(file("b.md"));
+    EXPECT_EQ(history().files()[1].creationDate, birth);
+
+    fs::remove(a);
+    history().promote(a);
+    EXPECT_EQ(history().files()[0].url, a);
+    EXPECT_EQ(history().files()[0].creationDate, birth);
+    history().recordOpen(a);
+    EXPECT_EQ(history().files()[0].creationDate, std::nullopt);
+    EXPECT_EQ(fileCreationDate(root / "never.md"), std::nullopt);
+}
+
+TEST(HistoryFile, DisplayNameDropsOneMarkdownSuffix) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/a/notes.md", "notes"},          {"/a/notes.markdown", "notes"},
+        {"/a/notes.md.md", "notes.md"},    {"/a/NOTES.MD", "NOTES.MD"},
+        {"/a/.md", ""},                    {"/a/notes.txt", "notes.txt"},
+        {"/a/notes.mdown", "notes.mdown"}, {"/a/notes", "notes"},
+    };
+    for (const auto& c : cases) EXPECT_EQ((HistoryFile{c.path, {}, {}}.displayName()), c.name) << c.path;
+}
+
+struct GroupCase {
+    const char* name;
+    Instant now;
+    Instant stamp;
+    HistoryGroup group;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<GroupCase> groupCases() {
+    // Built inside the pinned zone: localTime reads TZ.
+    PinnedTimeZone zone("Europe/Berlin");
+    const Instant spring = localTime(2024, 3, 31, 10, 0);   // clocks went forward at 02:00 today
+    const Instant autumn = localTime(2024, 10, 28, 10, 0);  // clocks went back at 03:00 yesterday
+    using G = HistoryGroup;
+    return {
+        {"StartOfToday", spring, localTime(2024, 3, 31, 0, 0), G::today},
+        {"InTheFuture", spring, localTime(2024, 4, 2, 9, 0), G::today},
+        {"LastSecondOfYesterday", spring, localTime(2024, 3, 30, 23, 59, 59), G::yesterday},
+        {"StartOfYesterday", spring, localTime(2024, 3, 30, 0, 0), G::yesterday},
+        {"LastSecondBeforeYesterday", spring, localTime(2024, 3, 29, 23, 59, 59), G::last7Days},
+        {"SevenDaysBackAcrossTheChange", spring, localTime(2024, 3, 24, 0, 0), G::last7Days},
+        {"HalfAnHourBeforeTheSevenDayBound", spring, localTime(2024, 3, 23, 23, 30), G::last30Days},
+        {"ThirtyDaysBack", spring, localTime(2024, 3, 1, 0, 0), G::last30Days},
+        {"HalfAnHourBeforeTheThirtyDayBound", spring, localTime(2024, 2, 29, 23, 30), G::older},
+        {"EarlyOnTheLongDay", autumn, localTime(2024, 10, 27, 0, 30), G::yesterday},
+        {"LateTheDayBeforeTheLongDay", autumn, localTime(2024, 10, 26, 23, 30), G::last7Days},
+        {"StartOfTodayAfterTheLongDay", autumn, localTime(2024, 10, 28, 0, 0), G::today},
+    };
+}
+
+class FileHistoryGrouping : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(FileHistoryGrouping, SortsByCalendarDaysInTheUsersZone) {
+    PinnedTimeZone zone("Europe/Berlin");
+    const GroupCase& c = GetParam();
+    const HistoryFile entry{"/a.md", c.stamp, std::nullopt};
+    EXPECT_EQ(groupHistoryFiles({entry}, c.now), (std::vector<HistorySection>{{c.group, {entry}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileHistoryGrouping, ::testing::ValuesIn(groupCases()),
+                         [](const ::testing::TestParamInfo<GroupCase>& param) { return param.param.name; });
+
+TEST_F(FileHistoryTest, GroupsKeepTimelineOrderAndAreRecomputedOnlyByAChange) {
+    clock.set(localTime(2024, 5, 1, 12, 0));
+    history().recordOpen("/n/ancient.md");
+    clock.set(localTime(2024, 6, 1, 12, 0));
+    history().recordOpen("/n/older.md");
+    clock.set(localTime(2024, 6, 12, 23, 59));
+    history().recordOpen("/n/today.md");
+    history().recordOpen("/n/older.md");  // refreshed in place, behind a stamp as new as its own
+    history().recordOpen("/n/second.md");
+
+    const auto sectionNames = [&] {
+        std::vector<std::pair<std::string, std::vector<std::string>>> result;
+        for (const HistorySection& section : history().groupedFiles()) {
+            std::vector<std::string> files;
+            for (const HistoryFile& entry : section.files) files.push_back(entry.displayName());
+            result.emplace_back(title(section.group), files);
+        }
+        return result;
+    };
+    using Sections = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    EXPECT_EQ(sectionNames(), (Sections{{"Today", {"second", "today", "older"}}, {"Older", {"ancient"}}}));
+
+    // Midnight passes: the grouping stays as it was until the next change.
+    clock.set(localTime(2024, 6, 13, 0, 1));
+    EXPECT_EQ(sectionNames(), (Sections{{"Today", {"second", "today", "older"}}, {"Older", {"ancient"}}}));
+    history().recordOpen("/n/second.md");
+    EXPECT_EQ(sectionNames(),
+              (Sections{{"Today", {"second"}}, {"Yesterday", {"today", "older"}}, {"Older", {"ancient"}}}));
+}
+
+}  // namespace
+}  // namespace inkwarden
