@@ -1,0 +1,106 @@
+#pragma once
+
+#include "support/MainLoop.h"
+
+#include <gio/gio.h>
+#include <glib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace inkwarden::testing {
+
+// Appends bytes to the file at path.
+inline void append(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+// Runs command with /bin/sh in directory while the default main context keeps running, so file
+// events are delivered while the command is still saving, as they are in the application. Throws
+// when the command cannot start, fails or takes longer than ten seconds.
+inline void runShellOnMainLoop(const std::filesystem::path& directory, const std::string& command) {
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    GPid pid = 0;
+    GError* error = nullptr;
+    if (!g_spawn_async(directory.c_str(), const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                       nullptr, &pid, &error)) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error("cannot run " + command + ": " + message);
+    }
+    // Shared with the child watch, which may outlive this call when the command hangs.
+    auto* status = new std::shared_ptr<std::optional<gint>>(std::make_shared<std::optional<gint>>());
+    const auto result = *status;
+    g_child_watch_add_full(
+        G_PRIORITY_DEFAULT, pid,
+        [](GPid child, gint waitStatus, gpointer data) {
+            **static_cast<std::shared_ptr<std::optional<gint>>*>(data) = waitStatus;
+            g_spawn_close_pid(child);
+        },
+        status, [](gpointer data) { delete static_cast<std::shared_ptr<std::optional<gint>>*>(data); });
+    if (!iterateMainLoopUntil([&] { return result->has_value(); }, std::chrono::seconds(10))) {
+        throw std::runtime_error("still running after 10 s: " + command);
+    }
+    if (!g_spawn_check_wait_status(**result, nullptr)) throw std::runtime_error("failed: " + command);
+}
+
+// One way in which editors and tools save a document named "doc.md" in a directory.
+struct SavePattern {
+    const char* name;
+    // True when the pattern leaves a different file at the path. Tests check it, so that a tool
+    // changing its habits cannot quietly turn a replacement into an in-place write.
+    bool replacesFile;
+    std::function<void(const std::filesystem::path& directory)> save;
+};
+
+inline SavePattern shellSave(const char* name, bool replacesFile, std::string command) {
+    return {name, replacesFile,
+            [command](const std::filesystem::path& directory) { runShellOnMainLoop(directory, command); }};
+}
+
+// The save patterns a document watcher has to follow: in place, replaced by rename, recreated,
+// and a burst of writes.
+inline std::vector<SavePattern> savePatterns() {
+    return {
+        shellSave("AppendInPlace", false, "printf 'more\\n' >> doc.md"),
+        shellSave("TruncateAndWrite", false, "printf '# two\\n' > doc.md"),
+        shellSave("MoveTemporaryOverPath", true, "printf '# two\\n' > doc.md.tmp && mv doc.md.tmp doc.md"),
+        {"GioReplaceContents", true,
+         [](const std::filesystem::path& directory) {
+             // g_file_replace writes a hidden temporary file beside the target and renames it over.
+             GFile* file = g_file_new_for_path((directory / "doc.md").c_str());
+             GError* error = nullptr;
+             const std::string contents = "# two\n";
+             const bool replaced = g_file_replace_contents(file, contents.data(), contents.size(), nullptr, FALSE,
+                                                           G_FILE_CREATE_NONE, nullptr, nullptr, &error);
+             g_object_unref(file);
+             if (!replaced) {
+                 const std::string message = error->message;
+                 g_error_free(error);
+                 throw std::runtime_error("g_file_replace_contents: " + message);
+             }
+         }},
+        shellSave("SedInPlace", true, "sed -i 's/one/two/' doc.md"),
+        // vim skips its backup for files under /tmp ('backupskip'); with that cleared it saves as it
+        // does in a home directory: the original renamed to doc.md~, a new doc.md written, the
+        // backup removed.
+        shellSave("VimWrite", true, "vim -u NONE -i NONE -N -n -es -c 'set backupskip=' -c 'normal Ax' -c wq doc.md"),
+        shellSave("DeleteThenRecreate", false, "rm doc.md && printf '# back\\n' > doc.md"),
+        {"BurstOfWrites", false,
+         [](const std::filesystem::path& directory) {
+             for (int i = 0; i < 5; ++i) {
+                 append(directory / "doc.md", "more\n");
+                 iterateMainLoopFor(std::chrono::milliseconds(30));
+             }
+         }},
+    };
+}
+
+}  // namespace inkwarden::testing
