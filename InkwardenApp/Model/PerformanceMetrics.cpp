@@ -1,5 +1,6 @@
 #include "InkwardenApp/Model/PerformanceMetrics.h"
 
+#include "InkwardenApp/Platform/FileDescriptor.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenApp/Platform/Paths.h"
 
@@ -41,29 +42,17 @@ std::string timeStamp(std::chrono::system_clock::time_point time) {
 
 double clampedToZero(double ms) { return ms >= 0 ? ms : 0; }  // NaN counts as negative too
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(count));
-    }
-    return true;
-}
-
 enum class Creation { created, failed, alreadyExists };
 
 // Makes file with bytes as its whole content, or not at all. The file is linked into place rather
 // than renamed, so that rows another process wrote in the meantime are never replaced.
 Creation createWhole(const std::filesystem::path& file, std::string_view bytes) {
     std::string temporary = (file.parent_path() / (file.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return Creation::failed;
-    const bool written = writeAll(fd, bytes);
+    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0) return Creation::failed;
+    const bool written = writeAll(fd.get(), bytes);
     Creation result = Creation::failed;
-    if (::close(fd) == 0 && written) {
+    if (fd.close() == 0 && written) {
         if (::link(temporary.c_str(), file.c_str()) == 0) {
             result = Creation::created;
         } else if (errno == EEXIST) {
@@ -122,11 +111,11 @@ void PerformanceMetrics::append(const std::string& row) {
         // A failed first write goes unreported; a file that appeared meanwhile takes the row below.
         if (createWhole(file, row) != Creation::alreadyExists) return;
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    int failure = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        if (!writeAll(fd, row)) failure = errno;
-        if (::close(fd) != 0 && failure == 0) failure = errno;
+    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    int failure = fd.get() < 0 ? errno : 0;
+    if (fd.get() >= 0) {
+        if (!writeAll(fd.get(), row)) failure = errno;
+        if (const int closeError = fd.close(); failure == 0) failure = closeError;
     }
     if (failure != 0) log.error(std::string("Failed to append local metrics: ") + g_strerror(failure));
 }

@@ -1,5 +1,6 @@
 #include "InkwardenApp/Platform/FilePreferences.h"
 
+#include "InkwardenApp/Platform/FileDescriptor.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenApp/Platform/Paths.h"
 
@@ -22,26 +23,6 @@ namespace {
 const Log log{"Preferences"};
 
 std::string errorText(int error) { return g_strerror(error); }
-
-// An open descriptor that closes itself.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now and reports the error that close(2) gives, 0 when none.
-    int close() {
-        const int result = ::close(std::exchange(fd_, -1));
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 struct StoredFile {
     enum class Status { missing, parsed, corrupt, unreadable };
@@ -111,18 +92,6 @@ void removeLeftoverTemporaryFiles(const std::filesystem::path& directory, const 
         const std::string name = entry.path().filename().string();
         if (name.starts_with(prefix)) std::filesystem::remove(entry.path(), error);
     }
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(count));
-    }
-    return true;
 }
 
 // The file that writes go to: a symbolic link (a dotfile manager's, say) is written through, not
