@@ -1,0 +1,210 @@
+// inkwarden-snapshot: a picture of a page as the reader's web view draws it.
+//
+//   inkwarden-snapshot [--width PX] [--height PX] [--full] [--highlight] [--base DIR]
+//                      [--scroll PX | --scroll-to SELECTOR] PAGE.html OUT.png
+//
+// Loads PAGE.html (a complete page, as `inkwarden-render --page` writes it) into a WebKitGTK web
+// view of the given size, waits until the page, its fonts and its images are done, optionally runs
+// the bundled highlight.js over the code blocks as the reader's page script does, and saves the
+// visible part (or with --full the whole document) as PNG; --scroll and --scroll-to move the view
+// down by PX pixels or to the first element matching a CSS selector first. An OUT ending in ".pdf"
+// prints the page there instead, as the reader's Print command would. Relative image paths resolve against
+// DIR (default: the folder of PAGE.html). Needs a display; under CI use xvfb-run.
+
+#include "InkwardenApp/Model/PageTemplate.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view usage =
+    "usage: inkwarden-snapshot [--width PX] [--height PX] [--full] [--highlight] [--base DIR]\n"
+    "                          [--scroll PX | --scroll-to SELECTOR] PAGE.html OUT.png\n";
+
+struct Options {
+    int width = 1100;
+    int height = 1300;
+    bool fullDocument = false;
+    bool highlight = false;
+    std::filesystem::path base;
+    int scroll = 0;
+    std::string scrollTo;
+    std::filesystem::path page;
+    std::filesystem::path output;
+};
+
+struct Run {
+    Options options;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    GMainLoop* loop = nullptr;
+    int status = 1;
+};
+
+void fail(Run& run, const std::string& message) {
+    std::fprintf(stderr, "inkwarden-snapshot: %s\n", message.c_str());
+    run.status = 1;
+    g_main_loop_quit(run.loop);
+}
+
+void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
+    Run& run = *static_cast<Run*>(data);
+    GError* error = nullptr;
+    GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (!texture) {
+        fail(run, std::string("snapshot failed: ") + error->message);
+        g_error_free(error);
+        return;
+    }
+    if (!gdk_texture_save_to_png(texture, run.options.output.c_str())) {
+        fail(run, "cannot write " + run.options.output.string());
+    } else {
+        run.status = 0;
+        g_main_loop_quit(run.loop);
+    }
+    g_object_unref(texture);
+}
+
+void printPage(Run& run) {
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    const std::string uri = "file://" + std::filesystem::absolute(run.options.output).string();
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+    WebKitPrintOperation* operation = webkit_print_operation_new(run.view);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
+        fail(*static_cast<Run*>(data), std::string("printing failed: ") + error->message);
+    }), &run);
+    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) {
+        Run& finished = *static_cast<Run*>(data);
+        if (finished.status != 0 && std::filesystem::exists(finished.options.output)) finished.status = 0;
+        g_main_loop_quit(finished.loop);
+    }), &run);
+    webkit_print_operation_print(operation);
+    g_object_unref(settings);
+}
+
+void pageSettled(GObject* source, GAsyncResult* result, gpointer data) {
+    Run& run = *static_cast<Run*>(data);
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (!value) {
+        fail(run, std::string("page script failed: ") + error->message);
+        g_error_free(error);
+        return;
+    }
+    g_object_unref(value);
+    if (run.options.output.extension() == ".pdf") {
+        printPage(run);
+        return;
+    }
+    webkit_web_view_get_snapshot(run.view,
+                                 run.options.fullDocument ? WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT
+                                                          : WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, snapshotTaken, &run);
+}
+
+void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    Run& run = *static_cast<Run*>(data);
+    std::string body;
+    if (run.options.highlight) {
+        // The page forbids its own scripts; the reader installs highlight.js as a user script, and
+        // a script run through the API is likewise outside the page's policy.
+        body += inkwarden::pageAssets().highlighterScript;
+        body += "\nhljs.configure({ignoreUnescapedHTML: true});\n"
+                "document.querySelectorAll('pre code').forEach((block) => hljs.highlightElement(block));\n";
+    }
+    // Waits for the fonts, for every image to load or fail, and for two frames to be drawn.
+    body += "await document.fonts.ready;\n"
+            "await Promise.all(Array.from(document.images, (image) => image.complete ? null :\n"
+            "    new Promise((done) => { image.loading = 'eager'; image.onload = image.onerror = done; })));\n"
+            "if (scrollTo) document.querySelector(scrollTo)?.scrollIntoView({block: 'start'});\n"
+            "window.scrollBy(0, scroll);\n"
+            "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));\n"
+            "return true;\n";
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "scroll", "i", run.options.scroll);
+    g_variant_dict_insert(&arguments, "scrollTo", "s", run.options.scrollTo.c_str());
+    webkit_web_view_call_async_javascript_function(view, body.c_str(), -1, g_variant_dict_end(&arguments), nullptr,
+                                                   nullptr, nullptr, pageSettled, &run);
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    int positional = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--width" && hasValue) {
+            options.width = std::atoi(argv[++i]);
+        } else if (arg == "--height" && hasValue) {
+            options.height = std::atoi(argv[++i]);
+        } else if (arg == "--scroll" && hasValue) {
+            options.scroll = std::atoi(argv[++i]);
+        } else if (arg == "--scroll-to" && hasValue) {
+            options.scrollTo = argv[++i];
+        } else if (arg == "--base" && hasValue) {
+            options.base = argv[++i];
+        } else if (arg == "--full") {
+            options.fullDocument = true;
+        } else if (arg == "--highlight") {
+            options.highlight = true;
+        } else if (!arg.starts_with("--") && positional == 0) {
+            options.page = argv[i];
+            ++positional;
+        } else if (!arg.starts_with("--") && positional == 1) {
+            options.output = argv[i];
+            ++positional;
+        } else {
+            return false;
+        }
+    }
+    return positional == 2 && options.width > 0 && options.height > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Run run;
+    if (!parse(argc, argv, run.options)) {
+        std::fwrite(usage.data(), 1, usage.size(), stderr);
+        return 2;
+    }
+    std::ifstream in(run.options.page, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "inkwarden-snapshot: cannot read %s\n", run.options.page.c_str());
+        return 1;
+    }
+    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (run.options.base.empty()) run.options.base = std::filesystem::absolute(run.options.page).parent_path();
+    const std::string baseURI = "file://" + std::filesystem::absolute(run.options.base).string() + "/";
+
+    gtk_init();
+    run.loop = g_main_loop_new(nullptr, FALSE);
+    run.window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(run.window), run.options.width, run.options.height);
+    run.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    gtk_window_set_child(GTK_WINDOW(run.window), GTK_WIDGET(run.view));
+    g_signal_connect(run.view, "load-changed", G_CALLBACK(loadChanged), &run);
+    gtk_window_present(GTK_WINDOW(run.window));
+    webkit_web_view_load_html(run.view, html.c_str(), baseURI.c_str());
+    g_timeout_add_seconds(60, [](gpointer data) {
+        fail(*static_cast<Run*>(data), "the page did not settle within 60 s");
+        return G_SOURCE_REMOVE;
+    }, &run);
+    g_main_loop_run(run.loop);
+    gtk_window_destroy(GTK_WINDOW(run.window));
+    g_main_loop_unref(run.loop);
+    return run.status;
+}
