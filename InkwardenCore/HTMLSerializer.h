@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace inkwarden {
+
+struct HTMLNode;
+
+// Writes HTML by the fragment serialisation algorithm of the HTML standard, so that the output
+// parses back to the same tree. Beyond the standard it escapes "<" and ">" in attribute values, so
+// that no value turns into markup when a parser reads it in another context (a noscript element
+// with scripting on), writes a carriage return as "&#13;" (a literal one would become a line feed),
+// and writes no end tags after a plaintext start tag (a parser reads everything after it as text).
+// Iterative: any depth of nesting is fine.
+class HTMLSerializer {
+public:
+    // The serialisation of node's children (its inner HTML).
+    static std::string serializeChildren(const HTMLNode& node);
+    // Appends the serialisation of node's children to output.
+    static void appendChildren(const HTMLNode& node, std::string& output);
+};
+
+}  // namespace inkwarden
