@@ -1,0 +1,362 @@
+// Runs once in every document page, injected at document end after the highlighter library.
+// Globals are declared with var and function so that the host can call them by name; the host
+// hears back only through the three message handlers "openURL", "paneActivated" and
+// "scrollPosition".
+
+// A block that makes the highlighter throw must not stop the rest of the page from being
+// highlighted, nor this script from setting up its listeners.
+function highlightCodeBlocks(root) {
+    var blocks = root.querySelectorAll('pre code');
+    for (var i = 0; i < blocks.length; i++) {
+        try {
+            hljs.highlightElement(blocks[i]);
+        } catch (e) {
+            // The block stays as plain text.
+        }
+    }
+}
+
+if (typeof hljs !== 'undefined') {
+    hljs.configure({ ignoreUnescapedHTML: true });
+    highlightCodeBlocks(document);
+}
+
+// Links never navigate the page: the host decides what to do with the address. Fragment links
+// (href="#...") are left to the page.
+document.addEventListener('click', function (e) {
+    var target = e.target;
+    if (target && target.nodeType !== Node.ELEMENT_NODE) {
+        target = target.parentElement;
+    }
+    var link = target ? target.closest('a') : null;
+    if (!link || typeof link.href !== 'string' || link.href === '') {
+        return;
+    }
+    var written = link.getAttribute('href');
+    if (written !== null && written.charAt(0) === '#') {
+        return;
+    }
+    e.preventDefault();
+    window.webkit.messageHandlers.openURL.postMessage(link.href);
+});
+
+document.addEventListener('mousedown', function () {
+    window.webkit.messageHandlers.paneActivated.postMessage(true);
+});
+
+var scrollDebounce;
+
+function scrollFraction() {
+    var maxScroll = document.documentElement.scrollHeight - window.innerHeight;
+    return maxScroll > 0 ? window.scrollY / maxScroll : 0;
+}
+
+// Only the last scroll event of a burst is reported, 200 ms after it.
+window.addEventListener('scroll', function () {
+    clearTimeout(scrollDebounce);
+    scrollDebounce = setTimeout(function () {
+        window.webkit.messageHandlers.scrollPosition.postMessage(scrollFraction());
+    }, 200);
+});
+
+function restoreScroll(pct) {
+    var maxScroll = document.documentElement.scrollHeight - window.innerHeight;
+    window.scrollTo({ top: maxScroll * pct, left: 0, behavior: 'instant' });
+}
+
+var cachedHeadingsAll = [];
+var cachedHeadingsH1H2 = [];
+
+function rebuildHeadingCache() {
+    cachedHeadingsAll = Array.prototype.slice.call(document.querySelectorAll(
+        '#content h1, #content h2, #content h3, #content h4, #content h5, #content h6'));
+    cachedHeadingsH1H2 = Array.prototype.slice.call(document.querySelectorAll('#content h1, #content h2'));
+}
+
+function updateContent(html) {
+    var content = document.getElementById('content');
+    content.innerHTML = html;
+    if (typeof hljs !== 'undefined') {
+        highlightCodeBlocks(content);
+    }
+    rebuildHeadingCache();
+}
+
+function setTheme(theme) {
+    if (theme) {
+        document.documentElement.setAttribute('data-theme', theme);
+    } else {
+        document.documentElement.removeAttribute('data-theme');
+    }
+}
+
+(function () {
+    // The first "g" of a "gg" pair; any key in between is allowed as long as the second "g"
+    // comes within 300 ms.
+    var lastKey = '';
+    var lastKeyTime = 0;
+
+    // Headings within 5 px of the viewport's top count as the current one, so that a heading
+    // just jumped to is not jumped to again.
+    function jumpToHeading(direction, headings) {
+        var target = null;
+        var i;
+        if (direction > 0) {
+            for (i = 0; i < headings.length; i++) {
+                if (headings[i].getBoundingClientRect().top > 5) {
+                    target = headings[i];
+                    break;
+                }
+            }
+        } else {
+            for (i = headings.length - 1; i >= 0; i--) {
+                if (headings[i].getBoundingClientRect().top < -5) {
+                    target = headings[i];
+                    break;
+                }
+            }
+        }
+        if (target) {
+            target.scrollIntoView({ behavior: 'smooth', block: 'start' });
+        }
+    }
+
+    document.addEventListener('keydown', function (e) {
+        var tag = e.target && e.target.tagName;
+        if (tag === 'INPUT' || tag === 'TEXTAREA' || e.metaKey || e.ctrlKey || e.altKey) {
+            return;
+        }
+        var halfPage = window.innerHeight / 2;
+        var fullPage = window.innerHeight - 60;
+        var handled = true;
+        switch (e.key) {
+        case 'j':
+            if (e.shiftKey) { handled = false; break; }
+            window.scrollBy({ top: 60, behavior: 'smooth' });
+            break;
+        case 'k':
+            if (e.shiftKey) { handled = false; break; }
+            window.scrollBy({ top: -60, behavior: 'smooth' });
+            break;
+        case 'd':
+            if (e.shiftKey) { handled = false; break; }
+            window.scrollBy({ top: halfPage, behavior: 'smooth' });
+            break;
+        case 'u':
+            if (e.shiftKey) { handled = false; break; }
+            window.scrollBy({ top: -halfPage, behavior: 'smooth' });
+            break;
+        case ' ':
+            window.scrollBy({ top: e.shiftKey ? -fullPage : fullPage, behavior: 'smooth' });
+            break;
+        case 'G':
+            window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'smooth' });
+            break;
+        case 'g':
+            if (e.shiftKey) { handled = false; break; }
+            var now = Date.now();
+            if (lastKey === 'g' && now - lastKeyTime < 300) {
+                window.scrollTo({ top: 0, behavior: 'smooth' });
+                lastKey = '';
+            } else {
+                lastKey = 'g';
+                lastKeyTime = now;
+                handled = false;
+            }
+            break;
+        case ',':
+            if (e.shiftKey) { handled = false; break; }
+            jumpToHeading(-1, cachedHeadingsAll);
+            break;
+        case '.':
+            if (e.shiftKey) { handled = false; break; }
+            jumpToHeading(1, cachedHeadingsAll);
+            break;
+        case '<':
+            jumpToHeading(-1, cachedHeadingsH1H2);
+            break;
+        case '>':
+            jumpToHeading(1, cachedHeadingsH1H2);
+            break;
+        default:
+            handled = false;
+        }
+        if (handled) {
+            e.preventDefault();
+        }
+    });
+})();
+
+rebuildHeadingCache();
+
+var findHighlights = [];
+var findCurrentIdx = -1;
+var findPrevIdx = -1;
+
+var FIND_MARK_STYLE = 'background:rgba(0,96,57,0.15);color:inherit;border-radius:2px;padding:0 1px;';
+var FIND_MARK_BACKGROUND = 'rgba(0,96,57,0.15)';
+var FIND_CURRENT_BACKGROUND = 'rgba(0,96,57,0.35)';
+
+// Lower-cases text one code point at a time so that every unit of the result can be traced back
+// to the character it came from. Some characters change length ("İ" becomes "i" plus a combining
+// dot), so offsets in the lower-cased text are not offsets in the original. Returns the
+// lower-cased text and, for each of its units, the original offsets where that unit's character
+// starts (starts) and ends (ends). ASCII text keeps its offsets and needs no map.
+function foldForFind(text) {
+    var lower = text.toLowerCase();
+    if (/^[\x00-\x7f]*$/.test(text)) {
+        return { text: lower, starts: null, ends: null };
+    }
+    var parts = [];
+    var starts = [];
+    var ends = [];
+    var i = 0;
+    while (i < text.length) {
+        var width = text.codePointAt(i) > 0xffff ? 2 : 1;
+        var folded = text.substr(i, width).toLowerCase();
+        parts.push(folded);
+        for (var k = 0; k < folded.length; k++) {
+            starts.push(i);
+            ends.push(i + width);
+        }
+        i += width;
+    }
+    return { text: parts.join(''), starts: starts, ends: ends };
+}
+
+// The query is lower-cased the same way as the text, one code point at a time, so both sides
+// agree on letters whose lower case depends on context (a final sigma).
+function foldQuery(query) {
+    var parts = [];
+    for (var i = 0; i < query.length;) {
+        var width = query.codePointAt(i) > 0xffff ? 2 : 1;
+        parts.push(query.substr(i, width).toLowerCase());
+        i += width;
+    }
+    return parts.join('');
+}
+
+function makeFindMark() {
+    var mark = document.createElement('mark');
+    mark.className = 'find-highlight';
+    mark.setAttribute('style', FIND_MARK_STYLE);
+    return mark;
+}
+
+// Returns the original [start, end) offsets of the non-overlapping matches of q in the text of
+// one node, in order. A match that begins or ends inside the lower case of one character covers
+// that whole character.
+function findMatchesInText(text, q) {
+    var folded = foldForFind(text);
+    var matches = [];
+    var pos = folded.text.indexOf(q);
+    while (pos >= 0) {
+        var last = pos + q.length - 1;
+        var start = folded.starts ? folded.starts[pos] : pos;
+        var end = folded.ends ? folded.ends[last] : last + 1;
+        matches.push([start, end]);
+        var next = last + 1;
+        if (folded.starts) {
+            while (next < folded.text.length && folded.starts[next] < end) {
+                next++;
+            }
+        }
+        pos = folded.text.indexOf(q, next);
+    }
+    return matches;
+}
+
+function findInPage(query) {
+    clearFind();
+    if (!query) {
+        return;
+    }
+    var content = document.getElementById('content');
+    if (!content) {
+        return;
+    }
+    // Collect first: wrapping matches splits text nodes and would disturb a live walk.
+    var walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT);
+    var nodes = [];
+    while (walker.nextNode()) {
+        nodes.push(walker.currentNode);
+    }
+    var q = foldQuery(String(query));
+    for (var n = 0; n < nodes.length; n++) {
+        var node = nodes[n];
+        var matches = findMatchesInText(node.data, q);
+        if (matches.length === 0) {
+            continue;
+        }
+        // Wrap from the last match back to the first, so that the offsets of the earlier
+        // matches still hold in the shortened node.
+        var marks = [];
+        for (var m = matches.length - 1; m >= 0; m--) {
+            var after = node.splitText(matches[m][1]);
+            var matched = node.splitText(matches[m][0]);
+            var mark = makeFindMark();
+            node.parentNode.insertBefore(mark, after);
+            mark.appendChild(matched);
+            marks.push(mark);
+        }
+        for (var k = marks.length - 1; k >= 0; k--) {
+            findHighlights.push(marks[k]);
+        }
+    }
+    if (findHighlights.length > 0) {
+        findCurrentIdx = 0;
+        highlightCurrent();
+    }
+}
+
+function highlightCurrent() {
+    if (findPrevIdx >= 0 && findPrevIdx < findHighlights.length) {
+        findHighlights[findPrevIdx].style.background = FIND_MARK_BACKGROUND;
+    }
+    if (findCurrentIdx >= 0 && findCurrentIdx < findHighlights.length) {
+        var current = findHighlights[findCurrentIdx];
+        current.style.background = FIND_CURRENT_BACKGROUND;
+        current.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    }
+    findPrevIdx = findCurrentIdx;
+}
+
+function findNext() {
+    if (findHighlights.length === 0) {
+        return;
+    }
+    findCurrentIdx = (findCurrentIdx + 1) % findHighlights.length;
+    highlightCurrent();
+}
+
+function findPrev() {
+    if (findHighlights.length === 0) {
+        return;
+    }
+    findCurrentIdx = (findCurrentIdx - 1 + findHighlights.length) % findHighlights.length;
+    highlightCurrent();
+}
+
+function clearFind() {
+    var parents = [];
+    for (var i = 0; i < findHighlights.length; i++) {
+        var mark = findHighlights[i];
+        var parent = mark.parentNode;
+        if (!parent) {
+            continue;
+        }
+        while (mark.firstChild) {
+            parent.insertBefore(mark.firstChild, mark);
+        }
+        parent.removeChild(mark);
+        if (parents.indexOf(parent) < 0) {
+            parents.push(parent);
+        }
+    }
+    for (var p = 0; p < parents.length; p++) {
+        parents[p].normalize();
+    }
+    findHighlights = [];
+    findCurrentIdx = -1;
+    findPrevIdx = -1;
+}

@@ -1,0 +1,35 @@
+# Writes a C++ source file that defines a function returning the text of a file, as one raw string
+# literal. Run with cmake -P and these variables:
+#   INPUT     the text file to embed
+#   OUTPUT    the C++ source to write
+#   HEADER    the header that declares the function, as the source includes it
+#   FUNCTION  the function's name in namespace inkwarden; it returns std::string_view
+# The build stops when the text contains the literal's closing sequence, which would end the
+# string early.
+foreach(variable INPUT OUTPUT HEADER FUNCTION)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "EmbedText.cmake: ${variable} is not set")
+  endif()
+endforeach()
+
+set(delimiter "inkwarden_text")
+file(READ "${INPUT}" text)
+string(FIND "${text}" ")${delimiter}\"" clash)
+if(NOT clash EQUAL -1)
+  message(FATAL_ERROR "${INPUT} contains \")${delimiter}\\\"\", which cannot be embedded in a raw string literal")
+endif()
+
+get_filename_component(input_name "${INPUT}" NAME)
+file(WRITE "${OUTPUT}.tmp"
+  "// Generated at build time from ${input_name}; edit that file instead.\n"
+  "#include \"${HEADER}\"\n\n"
+  "namespace inkwarden {\n\n"
+  "std::string_view ${FUNCTION}()\n"
+  "{\n"
+  "    static constexpr char text[] = R\"${delimiter}(${text})${delimiter}\";\n"
+  "    return {text, sizeof text - 1};\n"
+  "}\n\n"
+  "}  // namespace inkwarden\n")
+# Leaving an unchanged file alone keeps its dependants from recompiling.
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,519 @@
+#include "views/WebViewFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace inkwarden::test {
+namespace {
+
+// Pins the geometry whatever the style sheet says: headings 40 px high at 0, 1000, 2000 and 3000,
+// the page 6040 px high.
+constexpr const char* pinnedLayout =
+    "<style>html, body, #content { margin: 0; padding: 0; border: 0; max-width: none; }"
+    " #content > * { margin: 0; padding: 0; border: 0; box-sizing: border-box; }</style>";
+
+const std::string headingsPage = std::string(pinnedLayout) +
+                                 "<h1 id=\"one\" style=\"height:40px\">One</h1><div style=\"height:960px\"></div>"
+                                 "<h2 id=\"two\" style=\"height:40px\">Two</h2><div style=\"height:960px\"></div>"
+                                 "<h3 id=\"three\" style=\"height:40px\">Three</h3><div style=\"height:960px\"></div>"
+                                 "<h1 id=\"four\" style=\"height:40px\">Four</h1><div style=\"height:3000px\"></div>";
+
+const std::string plainTallPage =
+    std::string(pinnedLayout) + "<p style=\"height:40px\">Top</p><div style=\"height:6000px\"></div>";
+
+class PageScriptTest : public ::testing::Test {
+protected:
+    WebViewFixture page;
+
+    double scrollY() { return page.evaluateNumber("window.scrollY"); }
+
+    void scrollInstantly(double y)
+    {
+        page.evaluate("window.scrollTo({ top: " + std::to_string(y) + ", behavior: 'instant' })");
+        page.waitFor("window.scrollY === " + std::to_string(y));
+    }
+
+    std::vector<std::string> markTexts()
+    {
+        return json::parse(page.evaluate("Array.prototype.map.call(document.querySelectorAll('#content mark'),"
+                                         " function (m) { return m.textContent; })"))
+            .get<std::vector<std::string>>();
+    }
+
+    std::vector<std::string> markBackgrounds()
+    {
+        return json::parse(page.evaluate("Array.prototype.map.call(document.querySelectorAll('#content mark'),"
+                                         " function (m) { return m.style.background; })"))
+            .get<std::vector<std::string>>();
+    }
+};
+
+TEST_F(PageScriptTest, ScrollKeysMoveByLinesHalfPagesAndPages)
+{
+    page.loadPage(plainTallPage);
+    ASSERT_EQ(page.evaluateNumber("window.innerHeight"), 600);
+    ASSERT_EQ(page.evaluateNumber("document.documentElement.scrollHeight - window.innerHeight"), 5440);
+    struct Row {
+        const char* key;
+        KeyModifier modifiers;
+        double expected;  // from 1000
+    };
+    const Row rows[] = {
+        {"j", KeyModifier::none, 1060},
+        {"k", KeyModifier::none, 940},
+        {"d", KeyModifier::none, 1300},
+        {"u", KeyModifier::none, 700},
+        {"space", KeyModifier::none, 1540},
+        {"space", KeyModifier::shift, 460},
+        {"G", KeyModifier::none, 5440},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        scrollInstantly(1000);
+        PageEvent event = page.pressKey(row.key, row.modifiers);
+        EXPECT_TRUE(event.defaultPrevented);
+        page.waitFor("window.scrollY === " + std::to_string(row.expected));
+        EXPECT_EQ(page.waitForScrollToSettle(), row.expected);
+    }
+}
+
+TEST_F(PageScriptTest, KeysWithModifiersOrInTextFieldsAreLeftAlone)
+{
+    // The field sits in view at the top, so typing into it has no reason to scroll.
+    page.loadPage(std::string(pinnedLayout) + "<div style=\"height:100px\"></div>"
+                                              "<textarea id=\"field\" style=\"height:40px\"></textarea>"
+                                              "<div style=\"height:6000px\"></div>");
+    struct Row {
+        const char* key;
+        KeyModifier modifiers;
+    };
+    const Row rows[] = {
+        {"j", KeyModifier::control},
+        {"j", KeyModifier::alt},
+        {"space", KeyModifier::control},
+        // Not Ctrl+Shift+D or I: GTK may open its inspector for those.
+        {"u", KeyModifier::control | KeyModifier::shift},
+        {"J", KeyModifier::none},  // Shift turns j into J, which is not a key of the table
+        {"K", KeyModifier::none},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        scrollInstantly(1000);
+        PageEvent event = page.pressKey(row.key, row.modifiers);
+        EXPECT_FALSE(event.defaultPrevented);
+        EXPECT_EQ(page.waitForScrollToSettle(), 1000);
+    }
+
+    // The X server has no key that WebKit reports as Meta, so this one is dispatched in the page;
+    // the same event without Meta shows that the route reaches the handler.
+    const char* dispatch = "document.body.dispatchEvent(new KeyboardEvent('keydown',"
+                           " { key: 'j', metaKey: %s, bubbles: true, cancelable: true }))";
+    char script[200];
+    std::snprintf(script, sizeof script, dispatch, "true");
+    EXPECT_EQ(page.evaluate(script), "true");  // not cancelled
+    EXPECT_EQ(page.waitForScrollToSettle(), 1000);
+    std::snprintf(script, sizeof script, dispatch, "false");
+    EXPECT_EQ(page.evaluate(script), "false");
+    page.waitFor("window.scrollY === 1060");
+
+    scrollInstantly(0);
+    page.evaluate("document.getElementById('field').focus()");
+    PageEvent typed = page.pressKey("j");
+    EXPECT_FALSE(typed.defaultPrevented);
+    EXPECT_EQ(page.evaluateString("document.getElementById('field').value"), "j");
+    EXPECT_EQ(page.waitForScrollToSettle(), 0);
+}
+
+TEST_F(PageScriptTest, SecondGWithin300MillisecondsGoesToTheTop)
+{
+    page.loadPage(plainTallPage);
+    page.installPageClock();
+    struct Step {
+        const char* key;
+        int delayBefore;  // virtual milliseconds since the previous key
+        bool taken;       // whether the page prevents the key's default
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        bool reachesTop;
+    };
+    const Row rows[] = {
+        {"pair at 299 ms", {{"g", 0, false}, {"g", 299, true}}, true},
+        {"pair at 300 ms", {{"g", 0, false}, {"g", 300, false}}, false},
+        {"late second press starts a new pair", {{"g", 0, false}, {"g", 300, false}, {"g", 100, true}}, true},
+        {"third press starts a new pair", {{"g", 0, false}, {"g", 100, true}, {"g", 100, false}}, true},
+        {"other keys in between", {{"g", 0, false}, {"j", 100, true}, {"g", 100, true}}, true},
+        {"uppercase G is another key", {{"g", 0, false}, {"G", 0, true}, {"g", 0, true}}, true},
+        {"single press", {{"g", 0, false}}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        page.advancePageClock(1000ms);  // lets a pair left over from the previous row expire
+        scrollInstantly(3000);
+        for (std::size_t i = 0; i < row.steps.size(); ++i) {
+            page.advancePageClock(std::chrono::milliseconds(row.steps[i].delayBefore));
+            EXPECT_EQ(page.pressKey(row.steps[i].key).defaultPrevented, row.steps[i].taken) << "step " << i;
+            page.waitForScrollToSettle();
+        }
+        double settled = page.waitForScrollToSettle();
+        if (row.reachesTop) {
+            EXPECT_EQ(settled, 0);
+        } else {
+            EXPECT_EQ(settled, 3000);
+        }
+    }
+}
+
+TEST_F(PageScriptTest, HeadingJumpsSkipHeadingsWithin5PixelsOfTheTop)
+{
+    page.loadPage(headingsPage);
+    struct Row {
+        double from;
+        const char* key;
+        double expected;
+    };
+    const Row rows[] = {
+        {0, "period", 1000},      // the first heading is at the top already
+        {994, "period", 1000},    // 6 px below the top
+        {995, "period", 2000},    // 5 px below counts as the current heading
+        {1006, "comma", 1000},    // 6 px above the top
+        {1005, "comma", 0},       // 5 px above counts as the current heading
+        {4000, "period", 4000},   // past the last heading
+        {0, "comma", 0},          // before the first
+        {0, "greater", 1000},     // h1 and h2 only
+        {1000, "greater", 3000},  // skips the h3
+        {2500, "less", 1000},
+        {3500, "less", 3000},
+        {500, "less", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " from " + std::to_string(row.from));
+        scrollInstantly(row.from);
+        PageEvent event = page.pressKey(row.key);
+        EXPECT_TRUE(event.defaultPrevented);
+        page.waitFor("window.scrollY === " + std::to_string(row.expected));
+        EXPECT_EQ(page.waitForScrollToSettle(), row.expected);
+    }
+}
+
+TEST_F(PageScriptTest, HeadingKeysOnAPageWithoutHeadingsDoNothingButAreTaken)
+{
+    page.loadPage(plainTallPage);
+    for (const char* key : {"comma", "period", "less", "greater"}) {
+        SCOPED_TRACE(key);
+        scrollInstantly(1000);
+        EXPECT_TRUE(page.pressKey(key).defaultPrevented);
+        EXPECT_EQ(page.waitForScrollToSettle(), 1000);
+    }
+}
+
+TEST_F(PageScriptTest, ScrollPositionIsReported200MillisecondsAfterTheLastScrollOfABurst)
+{
+    page.loadPage(plainTallPage);
+    page.installPageClock();
+    page.evaluate("window.__scrolls = 0; window.addEventListener('scroll', function () { __scrolls++; })");
+
+    page.evaluate("window.scrollTo(0, 100)");
+    page.waitFor("window.__scrolls === 1");
+    page.advancePageClock(150ms);
+    page.evaluate("window.scrollTo(0, 2720)");
+    page.waitFor("window.__scrolls === 2");
+    page.advancePageClock(199ms);
+    page.flushMessages();
+    EXPECT_TRUE(page.messagesOn("scrollPosition").empty());
+
+    page.advancePageClock(1ms);
+    page.waitForMessages("scrollPosition", 1);
+    page.advancePageClock(1000ms);
+    page.flushMessages();
+    EXPECT_EQ(page.messagesOn("scrollPosition"), std::vector<std::string>{"0.5"});
+}
+
+TEST_F(PageScriptTest, ShortPageReportsZeroAndIgnoresRestore)
+{
+    page.loadPage("<p>Short.</p>");
+    page.installPageClock();
+    page.evaluate("window.dispatchEvent(new Event('scroll'))");
+    page.advancePageClock(200ms);
+    page.waitForMessages("scrollPosition", 1);
+    EXPECT_EQ(page.messagesOn("scrollPosition"), std::vector<std::string>{"0"});
+    EXPECT_EQ(page.evaluateNumber("restoreScroll(0.5); window.scrollY"), 0);
+}
+
+TEST_F(PageScriptTest, RestoreScrollJumpsAtOnce)
+{
+    page.loadPage(plainTallPage);
+    EXPECT_EQ(page.evaluateNumber("restoreScroll(0.25); window.scrollY"), 1360);
+    EXPECT_EQ(page.evaluateNumber("restoreScroll(1); window.scrollY"), 5440);
+    EXPECT_EQ(page.evaluateNumber("restoreScroll(0); window.scrollY"), 0);
+    // Scrolling smoothly by style does not turn the restore into an animation.
+    page.evaluate("document.documentElement.style.scrollBehavior = 'smooth'");
+    EXPECT_EQ(page.evaluateNumber("restoreScroll(0.5); window.scrollY"), 2720);
+}
+
+TEST_F(PageScriptTest, ClicksOnLinksPostTheResolvedAddressInstead)
+{
+    page.loadPage(std::string(pinnedLayout) +
+                  "<p><a id=\"web\" href=\"https://example.com/page?q=1\">web</a></p>"
+                  "<p><a id=\"relative\" href=\"notes/other.md\">relative</a></p>"
+                  "<p><a id=\"mail\" href=\"mailto:someone@example.com\">mail</a></p>"
+                  "<p><a href=\"https://example.com/picture\"><img id=\"picture\" width=\"40\" height=\"40\""
+                  " src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\"></a></p>"
+                  "<p><a href=\"https://example.com/nested\"><em id=\"nested\">nested</em></a></p>"
+                  "<p><a id=\"fragment\" href=\"#intro\">fragment</a></p>"
+                  "<p><a id=\"empty\">no address</a></p>"
+                  "<p id=\"plain\">plain text</p>"
+                  "<h2 id=\"intro\">Intro</h2>");
+    struct Row {
+        const char* selector;
+        const char* posted;  // the openURL body, or null for none
+    };
+    const Row rows[] = {
+        {"#web", "\"https://example.com/page?q=1\""},
+        {"#relative", "\"file:///inkwarden-test/document/notes/other.md\""},
+        {"#mail", "\"mailto:someone@example.com\""},
+        {"#picture", "\"https://example.com/picture\""},
+        {"#nested", "\"https://example.com/nested\""},
+        {"#fragment", nullptr},
+        {"#empty", nullptr},
+        {"#plain", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.selector);
+        page.clearMessages();
+        PageEvent event = page.click(row.selector);
+        page.flushMessages();
+        std::vector<PageMessage> expected = {{"paneActivated", "true"}};
+        if (row.posted) {
+            expected.push_back({"openURL", row.posted});
+        }
+        EXPECT_EQ(page.messages(), expected);
+        EXPECT_EQ(event.defaultPrevented, row.posted != nullptr);
+    }
+    // Only the fragment link went on to navigate, which the application cancels as well.
+    EXPECT_EQ(page.cancelledNavigations(), std::vector<std::string>{"file:///inkwarden-test/document/#intro"});
+}
+
+TEST_F(PageScriptTest, EveryMouseButtonActivatesThePane)
+{
+    page.loadPage("<p id=\"plain\">plain text</p><p><a id=\"web\" href=\"https://example.com/\">web</a></p>");
+    for (int button : {1, 2, 3}) {
+        SCOPED_TRACE(button);
+        page.clearMessages();
+        page.click("#plain", button);
+        page.flushMessages();
+        EXPECT_EQ(page.messagesOn("paneActivated"), std::vector<std::string>{"true"});
+    }
+    // Only the primary button's click follows links.
+    page.clearMessages();
+    page.click("#web", 3);
+    page.flushMessages();
+    EXPECT_TRUE(page.messagesOn("openURL").empty());
+}
+
+TEST_F(PageScriptTest, FindMarksCaseInsensitiveMatchesWithinTextNodes)
+{
+    struct Row {
+        const char* name;
+        const char* fragment;
+        const char* query;
+        std::vector<std::string> marked;
+    };
+    const Row rows[] = {
+        {"any case", "<p>ab Ab aB</p>", "AB", {"ab", "Ab", "aB"}},
+        {"no overlap", "<p>aaaa</p>", "aa", {"aa", "aa"}},
+        {"odd run", "<p>aaa</p>", "aa", {"aa"}},
+        {"across blocks", "<h1>Note</h1><p>a note, <em>notes</em></p>", "note", {"Note", "note", "note"}},
+        {"split by markup", "<p><b>b</b>o</p>", "bo", {}},
+        {"absent", "<p>text</p>", "xyz", {}},
+        {"inside code", "<pre><code>let note = 1;</code></pre>", "NOTE", {"note"}},
+        {"markup characters", "<p>a &lt;b&gt; c</p>", "<b>", {"<b>"}},
+        // Characters whose lower case is longer or shorter than they are.
+        {"longer lower case before the match", "<p>xİy</p>", "y", {"y"}},
+        {"longer lower case in the query", "<p>İstanbul, istanbul</p>", "İSTANBUL", {"İstanbul"}},
+        {"dotted capital I holds an i", "<p>İi</p>", "i", {"İ", "i"}},
+        {"dotted capital I twice", "<p>İİ and i</p>", "İ", {"İ", "İ"}},
+        {"sharp s", "<p>Straße STRASSE ẞ</p>", "ß", {"ß", "ẞ"}},
+        {"ligature", "<p>ﬁle file</p>", "fi", {"fi"}},
+        {"ligature query", "<p>ﬁle file</p>", "ﬁ", {"ﬁ"}},
+        {"final sigma", "<p>ΟΔΟΣ</p>", "οδοσ", {"ΟΔΟΣ"}},
+        {"astral characters", "<p>a😀B 😀b</p>", "😀b", {"😀B", "😀b"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        page.loadPage(row.fragment);
+        page.callAsync("findInPage(query);", {{"query", row.query}});
+        EXPECT_EQ(markTexts(), row.marked);
+        EXPECT_EQ(page.evaluateNumber("findHighlights.length"), row.marked.size());
+        EXPECT_EQ(page.evaluateNumber("findCurrentIdx"), row.marked.empty() ? -1 : 0);
+    }
+}
+
+TEST_F(PageScriptTest, FindMarksCarryTheirClassAndStyleAndCycle)
+{
+    page.loadPage("<p>one two one</p><p>one</p>");
+    page.callAsync("findInPage(query);", {{"query", "one"}});
+    json first = json::parse(page.evaluate(
+        "(function () { var m = document.querySelector('#content mark');"
+        " return [m.className, m.getAttribute('style')]; })()"));
+    EXPECT_EQ(first[0], "find-highlight");
+    EXPECT_EQ(first[1],
+        "background: rgba(0, 96, 57, 0.35); color: inherit; border-radius: 2px; padding: 0px 1px;");
+
+    const std::string current = "rgba(0, 96, 57, 0.35)";
+    const std::string other = "rgba(0, 96, 57, 0.15)";
+    EXPECT_EQ(markBackgrounds(), (std::vector<std::string>{current, other, other}));
+    page.evaluate("findPrev()");  // from the first to the last
+    EXPECT_EQ(markBackgrounds(), (std::vector<std::string>{other, other, current}));
+    page.evaluate("findNext()");  // from the last to the first
+    EXPECT_EQ(markBackgrounds(), (std::vector<std::string>{current, other, other}));
+    page.evaluate("findNext()");
+    EXPECT_EQ(markBackgrounds(), (std::vector<std::string>{other, current, other}));
+    EXPECT_EQ(page.evaluateNumber("findCurrentIdx"), 1);
+}
+
+TEST_F(PageScriptTest, FindScrollsTheCurrentMatchToTheMiddle)
+{
+    page.loadPage(std::string(pinnedLayout) + "<p>needle at the top</p><div style=\"height:3000px\"></div>"
+                                              "<p id=\"far\" style=\"height:20px\">needle far down</p>"
+                                              "<div style=\"height:3000px\"></div>");
+    auto middleOfCurrent = "(function () { var r = findHighlights[findCurrentIdx].getBoundingClientRect();"
+                           " return Math.abs(r.top + r.height / 2 - window.innerHeight / 2) <= 1; })()";
+    page.callAsync("findInPage(query);", {{"query", "needle"}});
+    page.evaluate("findNext()");
+    page.waitFor(middleOfCurrent);
+    page.evaluate("findNext()");  // wraps to the first, which cannot come to the middle
+    page.waitFor("window.scrollY === 0");
+}
+
+TEST_F(PageScriptTest, ClearingTheFindRestoresTheText)
+{
+    const std::string fragment = "<p>one <b>two</b> one</p><p>İi one</p>";
+    page.loadPage(fragment);
+    const std::string original = page.evaluateString("document.getElementById('content').innerHTML");
+    const std::string textNodes = "(function () { var w = document.createTreeWalker(document.getElementById('content'),"
+                                  " NodeFilter.SHOW_TEXT), n = 0; while (w.nextNode()) n++; return n; })()";
+    const double originalTextNodes = page.evaluateNumber(textNodes);
+
+    page.callAsync("findInPage(query);", {{"query", "one"}});
+    ASSERT_EQ(markTexts().size(), 3u);
+    page.callAsync("findInPage(query);", {{"query", "i"}});  // a new find replaces the old marks
+    EXPECT_EQ(markTexts(), (std::vector<std::string>{"İ", "i"}));
+
+    page.callAsync("findInPage(query);", {{"query", ""}});
+    EXPECT_TRUE(markTexts().empty());
+    EXPECT_EQ(page.evaluateString("document.getElementById('content').innerHTML"), original);
+    EXPECT_EQ(page.evaluateNumber(textNodes), originalTextNodes);
+    EXPECT_EQ(page.evaluate("[findHighlights.length, findCurrentIdx, findPrevIdx]"), "[0,-1,-1]");
+    EXPECT_EQ(page.evaluate("findNext(); findPrev(); findCurrentIdx"), "-1");
+}
+
+TEST_F(PageScriptTest, NewContentDropsTheMarksAndTheFindWaitsForANewQuery)
+{
+    page.loadPage(plainTallPage + "<p>needle</p>");
+    page.callAsync("findInPage(query);", {{"query", "needle"}});
+    page.waitForScrollToSettle();
+    ASSERT_EQ(markTexts().size(), 1u);
+
+    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", plainTallPage + "<p>needle again</p>"}}).ok);
+    EXPECT_TRUE(markTexts().empty());
+    scrollInstantly(100);
+    page.evaluate("findNext()");
+    EXPECT_EQ(page.waitForScrollToSettle(), 100);
+
+    page.callAsync("findInPage(query);", {{"query", "needle"}});
+    EXPECT_EQ(markTexts(), std::vector<std::string>{"needle"});
+}
+
+TEST_F(PageScriptTest, SetThemeSetsOrRemovesTheRootAttribute)
+{
+    page.loadPage("<p>text</p>", " data-theme=\"light\"");
+    const char* attribute = "document.documentElement.getAttribute('data-theme')";
+    EXPECT_EQ(page.evaluate(attribute), "\"light\"");
+    struct Row {
+        const char* call;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"setTheme('dark')", "\"dark\""},
+        {"setTheme(null)", "null"},
+        {"setTheme('light')", "\"light\""},
+        {"setTheme('')", "null"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        page.evaluate(row.call);
+        EXPECT_EQ(page.evaluate(attribute), row.expected);
+    }
+}
+
+TEST_F(PageScriptTest, UpdateContentReplacesTheArticleAndItsHeadings)
+{
+    page.loadPage(headingsPage, " data-theme=\"dark\"");
+    scrollInstantly(500);
+    const std::string replacement = std::string(pinnedLayout) +
+                                    "<h2 id=\"fresh\" style=\"height:40px\">Fresh</h2><div style=\"height:1460px\"></div>"
+                                    "<h4 id=\"deep\" style=\"height:40px\">Deep</h4><div style=\"height:3000px\"></div>"
+                                    "<pre><code class=\"language-js\">const answer = 42;</code></pre>";
+    ScriptCallResult result = page.callAsync("updateContent(html);", {{"html", replacement}});
+    ASSERT_TRUE(result.ok) << result.error;
+
+    EXPECT_EQ(page.evaluate("document.getElementById('one')"), "null");
+    EXPECT_EQ(page.evaluate("[cachedHeadingsAll.map(function (h) { return h.id; }),"
+                            " cachedHeadingsH1H2.map(function (h) { return h.id; })]"),
+        R"([["fresh","deep"],["fresh"]])");
+    EXPECT_EQ(page.evaluate("document.querySelector('#content pre code .hljs-keyword').textContent"), "\"const\"");
+    EXPECT_EQ(scrollY(), 500);
+    EXPECT_EQ(page.evaluate("document.documentElement.getAttribute('data-theme')"), "\"dark\"");
+
+    page.pressKey("period");
+    page.waitFor("window.scrollY === 1500");
+    scrollInstantly(0);
+    page.pressKey("greater");  // the h4 is not among the h1 and h2 headings
+    EXPECT_EQ(page.waitForScrollToSettle(), 0);
+}
+
+TEST_F(PageScriptTest, CodeBlocksAreHighlightedOnLoad)
+{
+    page.loadPage("<pre><code class=\"language-js\">const a = 1;</code></pre>"
+                  "<pre><code class=\"language-no-such-language\">const b = 2;</code></pre>"
+                  "<pre><code>plain words</code></pre>");
+    EXPECT_EQ(page.evaluate("Array.prototype.map.call(document.querySelectorAll('pre code'),"
+                            " function (c) { return c.querySelector('.hljs-keyword') !== null; })"),
+        "[true,false,false]");
+    EXPECT_EQ(page.evaluate("typeof hljs"), "\"object\"");
+}
+
+TEST(PageScriptWithoutHighlighterTest, CodeStaysPlainAndEverythingElseWorks)
+{
+    WebViewFixture page(WebViewFixture::Options{.highlighter = false});
+    page.loadPage("<h1>One</h1><pre><code class=\"language-js\">const a = 1;</code></pre>");
+    EXPECT_EQ(page.evaluate("typeof hljs"), "\"undefined\"");
+    EXPECT_EQ(page.evaluate("document.querySelector('pre code').innerHTML"), "\"const a = 1;\"");
+    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", "<h2>Two</h2><pre><code>x</code></pre>"}}).ok);
+    EXPECT_EQ(page.evaluate("cachedHeadingsAll.length"), "1");
+}
+
+TEST_F(PageScriptTest, DocumentMarkupRunsNoScript)
+{
+    const std::string hostile = "<script>window.ran = 'script';</script>"
+                                "<img src=\"data:,\" onerror=\"window.ran = 'handler'\">"
+                                "<a id=\"js\" href=\"javascript:window.ran = 'link'\">link</a>";
+    page.loadPage(hostile);
+    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", hostile}}).ok);
+    page.click("#js");
+    page.flushMessages();
+    EXPECT_EQ(page.evaluate("typeof window.ran"), "\"undefined\"");
+    // The address goes to the host, which opens only web and mail addresses.
+    EXPECT_EQ(page.messagesOn("openURL"), std::vector<std::string>{"\"javascript:window.ran = 'link'\""});
+}
+
+}  // namespace
+}  // namespace inkwarden::test
