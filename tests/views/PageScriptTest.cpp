@@ -178,6 +178,7 @@ TEST_F(PageScriptTest, HeadingJumpsSkipHeadingsWithin5PixelsOfTheTop)
         double from;
         const char* key;
         double expected;
+        KeyModifier modifiers = KeyModifier::none;
     };
     const Row rows[] = {
         {0, "period", 1000},      // the first heading is at the top already
@@ -192,11 +193,14 @@ TEST_F(PageScriptTest, HeadingJumpsSkipHeadingsWithin5PixelsOfTheTop)
         {2500, "less", 1000},
         {3500, "less", 3000},
         {500, "less", 0},
+        // The same symbols typed with Shift, as on keyboards where they share a key with , and .
+        {2500, "comma", 1000, KeyModifier::shift},
+        {1000, "period", 3000, KeyModifier::shift},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + " from " + std::to_string(row.from));
         scrollInstantly(row.from);
-        PageEvent event = page.pressKey(row.key);
+        PageEvent event = page.pressKey(row.key, row.modifiers);
         EXPECT_TRUE(event.defaultPrevented);
         page.waitFor("window.scrollY === " + std::to_string(row.expected));
         EXPECT_EQ(page.waitForScrollToSettle(), row.expected);
@@ -345,6 +349,7 @@ TEST_F(PageScriptTest, FindMarksCaseInsensitiveMatchesWithinTextNodes)
         {"ligature query", "<p>ﬁle file</p>", "ﬁ", {"ﬁ"}},
         {"final sigma", "<p>ΟΔΟΣ</p>", "οδοσ", {"ΟΔΟΣ"}},
         {"astral characters", "<p>a😀B 😀b</p>", "😀b", {"😀B", "😀b"}},
+        {"astral character at the end", "<p>a😀 b</p>", "A😀", {"a😀"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
