@@ -96,21 +96,29 @@ function setTheme(theme) {
     var lastKey = '';
     var lastKeyTime = 0;
 
-    // Headings within 5 px of the viewport's top count as the current one, so that a heading
-    // just jumped to is not jumped to again.
+    // Where a jump leaves a heading: at the viewport's top, or below it by the heading's scroll
+    // margin, which scrollIntoView keeps clear. Offsets are measured from there, so that a heading
+    // just jumped to is the current one whatever margin the style sheet gives it.
+    function offsetFromRest(heading) {
+        var margin = parseFloat(window.getComputedStyle(heading).scrollMarginTop) || 0;
+        return heading.getBoundingClientRect().top - margin;
+    }
+
+    // Headings within 5 px of their resting place count as the current one, so that repeated
+    // jumps walk on to the next heading instead of staying on this one.
     function jumpToHeading(direction, headings) {
         var target = null;
         var i;
         if (direction > 0) {
             for (i = 0; i < headings.length; i++) {
-                if (headings[i].getBoundingClientRect().top > 5) {
+                if (offsetFromRest(headings[i]) > 5) {
                     target = headings[i];
                     break;
                 }
             }
         } else {
             for (i = headings.length - 1; i >= 0; i--) {
-                if (headings[i].getBoundingClientRect().top < -5) {
+                if (offsetFromRest(headings[i]) < -5) {
                     target = headings[i];
                     break;
                 }

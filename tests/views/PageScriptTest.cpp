@@ -13,10 +13,10 @@ namespace inkwarden::test {
 namespace {
 
 // Pins the geometry whatever the style sheet says: headings 40 px high at 0, 1000, 2000 and 3000,
-// the page 6040 px high.
+// the page 6040 px high, and jumps that bring a heading to the very top.
 constexpr const char* pinnedLayout =
     "<style>html, body, #content { margin: 0; padding: 0; border: 0; max-width: none; }"
-    " #content > * { margin: 0; padding: 0; border: 0; box-sizing: border-box; }</style>";
+    " #content > * { margin: 0; padding: 0; border: 0; box-sizing: border-box; scroll-margin-top: 0; }</style>";
 
 const std::string headingsPage = std::string(pinnedLayout) +
                                  "<h1 id=\"one\" style=\"height:40px\">One</h1><div style=\"height:960px\"></div>"
@@ -204,6 +204,22 @@ TEST_F(PageScriptTest, HeadingJumpsSkipHeadingsWithin5PixelsOfTheTop)
         EXPECT_TRUE(event.defaultPrevented);
         page.waitFor("window.scrollY === " + std::to_string(row.expected));
         EXPECT_EQ(page.waitForScrollToSettle(), row.expected);
+    }
+}
+
+TEST_F(PageScriptTest, RepeatedHeadingJumpsWalkOnPastAScrollMargin)
+{
+    // A style sheet may keep room above a heading that is jumped to; the 5 px allowance then
+    // counts from there, or the next jump would stop at the same heading again.
+    page.loadPage(headingsPage + "<style>#content h1, #content h2, #content h3 { scroll-margin-top: 20px; }</style>");
+    const double stops[] = {980, 1980, 2980};
+    for (double stop : stops) {
+        page.pressKey("period");
+        page.waitFor("window.scrollY === " + std::to_string(stop));
+    }
+    for (double stop : {1980.0, 980.0, 0.0}) {
+        page.pressKey("comma");
+        page.waitFor("window.scrollY === " + std::to_string(stop));
     }
 }
 

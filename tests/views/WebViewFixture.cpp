@@ -1,6 +1,7 @@
 #include "views/WebViewFixture.h"
 
 #include "InkwardenApp/Model/PageScript.h"
+#include "InkwardenApp/Model/PageTemplate.h"
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
@@ -10,8 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace inkwarden::test {
@@ -115,15 +114,6 @@ constexpr const char* pageClockScript = R"js(
 
 }  // namespace
 
-std::string highlighterLibrary()
-{
-    std::ifstream file(INKWARDEN_SOURCE_DIR "/node_modules/@highlightjs/cdn-assets/highlight.min.js",
-        std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return file ? text.str() : std::string();
-}
-
 WebViewFixture::WebViewFixture() : WebViewFixture(Options{}) {}
 
 WebViewFixture::WebViewFixture(Options opts)
@@ -133,11 +123,12 @@ WebViewFixture::WebViewFixture(Options opts)
     ensureDisplay();
 
     contentManager = webkit_user_content_manager_new();
+    // One user script, the highlighter ahead of the page script, as the application injects it.
     std::string userScript;
     if (options.highlighter) {
-        userScript = highlighterLibrary();
+        userScript = pageAssets().highlighterScript;
         if (userScript.empty()) {
-            throw std::runtime_error("the highlighter library is missing: run scripts/bootstrap");
+            throw std::runtime_error("the highlighter is missing from the resource bundle");
         }
     }
     userScript += "\n";
@@ -178,25 +169,10 @@ WebViewFixture::~WebViewFixture()
     }
 }
 
-std::string WebViewFixture::pageHTML(std::string_view fragment, std::string_view themeAttribute) const
-{
-    std::string page = "<!DOCTYPE html>\n<html lang=\"en\"";
-    page += themeAttribute;
-    page += ">\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src 'none'; "
-            "style-src 'unsafe-inline'; font-src data:; img-src file: data: https: http:; base-uri 'none'; "
-            "object-src 'none'; frame-src 'none'; form-action 'none';\">\n<style>";
-    page += "</style>\n</head>\n<body>\n<article id=\"content\">";
-    page += fragment;
-    page += "</article>\n</body>\n</html>";
-    return page;
-}
-
 void WebViewFixture::loadPage(std::string_view fragment, std::string_view themeAttribute)
 {
     loadFinished = false;
-    std::string page = pageHTML(fragment, themeAttribute);
+    std::string page = buildPageHTML(fragment, themeAttribute);
     webkit_web_view_load_html(view, page.c_str(), options.baseURI.c_str());
     runUntil([this] { return loadFinished; }, "the page to load");
     installEventLog();

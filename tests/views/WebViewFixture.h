@@ -69,8 +69,8 @@ public:
     WebKitWebView* webView() const { return view; }
     GtkWindow* window() const { return windowWidget; }
 
-    // Loads the page shell around fragment, with themeAttribute on the root element, and returns
-    // once the load has finished.
+    // Loads the application's page (buildPageHTML) around fragment, with themeAttribute on the
+    // root element, and returns once the load has finished.
     void loadPage(std::string_view fragment, std::string_view themeAttribute = "");
 
     // Evaluates script in the page and returns its value as JSON ("null" for undefined); throws
@@ -129,7 +129,6 @@ private:
     void installEventLog();
     std::size_t eventLogSize();
     PageEvent waitForEvent(std::size_t previousSize);
-    std::string pageHTML(std::string_view fragment, std::string_view themeAttribute) const;
 
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void onScriptMessage(WebKitUserContentManager* manager, JSCValue* value, gpointer self);
@@ -155,8 +154,5 @@ private:
     std::vector<PageMessage> received;
     std::vector<std::string> linkNavigations;
 };
-
-// The highlighter library as the application ships it, or the empty string when it cannot be read.
-std::string highlighterLibrary();
 
 }  // namespace inkwarden::test
