@@ -1,0 +1,92 @@
+#include "InkwardenCore/MarkdownSyntax.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+
+// Node kinds that the extensions library assigns when the extensions register; exported by it but
+// declared only in its private headers.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE;
+extern cmark_node_type CMARK_NODE_TABLE_ROW;
+extern cmark_node_type CMARK_NODE_TABLE_CELL;
+extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
+}
+
+namespace inkwarden {
+
+namespace {
+
+struct Extensions {
+    cmark_syntax_extension* table;
+    cmark_syntax_extension* strikethrough;
+    cmark_syntax_extension* tasklist;
+};
+
+// Registration writes process-wide tables in the library, so it happens exactly once, before any
+// parser exists; a function-local static makes that safe when two threads render first together.
+const Extensions& extensions() {
+    static const Extensions registered = [] {
+        cmark_gfm_core_extensions_ensure_registered();
+        return Extensions{cmark_find_syntax_extension("table"), cmark_find_syntax_extension("strikethrough"),
+                          cmark_find_syntax_extension("tasklist")};
+    }();
+    return registered;
+}
+
+constexpr int parseOptions = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
+
+}  // namespace
+
+MarkdownTree MarkdownSyntax::parse(std::string_view text) {
+    const Extensions& ext = extensions();
+    cmark_parser* parser = cmark_parser_new(parseOptions);
+    for (cmark_syntax_extension* extension : {ext.table, ext.strikethrough, ext.tasklist}) {
+        if (extension) cmark_parser_attach_syntax_extension(parser, extension);
+    }
+    cmark_parser_feed(parser, text.data(), text.size());
+    MarkdownTree tree(cmark_parser_finish(parser));
+    cmark_parser_free(parser);
+    return tree;
+}
+
+MarkdownNodeKind MarkdownSyntax::kind(cmark_node* node) {
+    using Kind = MarkdownNodeKind;
+    const cmark_node_type type = cmark_node_get_type(node);
+    switch (type) {
+        case CMARK_NODE_DOCUMENT: return Kind::document;
+        case CMARK_NODE_BLOCK_QUOTE: return Kind::blockQuote;
+        case CMARK_NODE_LIST:
+            return cmark_node_get_list_type(node) == CMARK_ORDERED_LIST ? Kind::orderedList : Kind::bulletList;
+        case CMARK_NODE_ITEM: return Kind::item;
+        case CMARK_NODE_CODE_BLOCK: return Kind::codeBlock;
+        case CMARK_NODE_HTML_BLOCK: return Kind::htmlBlock;
+        case CMARK_NODE_PARAGRAPH: return Kind::paragraph;
+        case CMARK_NODE_HEADING: return Kind::heading;
+        case CMARK_NODE_THEMATIC_BREAK: return Kind::thematicBreak;
+        case CMARK_NODE_TEXT: return Kind::text;
+        case CMARK_NODE_SOFTBREAK: return Kind::softBreak;
+        case CMARK_NODE_LINEBREAK: return Kind::lineBreak;
+        case CMARK_NODE_CODE: return Kind::code;
+        case CMARK_NODE_HTML_INLINE: return Kind::htmlInline;
+        case CMARK_NODE_EMPH: return Kind::emphasis;
+        case CMARK_NODE_STRONG: return Kind::strong;
+        case CMARK_NODE_LINK: return Kind::link;
+        case CMARK_NODE_IMAGE: return Kind::image;
+        default: break;
+    }
+    // The extension kinds are numbers handed out at registration, so they cannot be case labels.
+    extensions();
+    if (type == CMARK_NODE_TABLE) return Kind::table;
+    if (type == CMARK_NODE_TABLE_ROW) return Kind::tableRow;
+    if (type == CMARK_NODE_TABLE_CELL) return Kind::tableCell;
+    if (type == CMARK_NODE_STRIKETHROUGH) return Kind::strikethrough;
+    return Kind::other;
+}
+
+bool MarkdownSyntax::isTaskItem(cmark_node* node) {
+    const Extensions& ext = extensions();
+    return ext.tasklist && cmark_node_get_type(node) == CMARK_NODE_ITEM &&
+           cmark_node_get_syntax_extension(node) == ext.tasklist;
+}
+
+}  // namespace inkwarden

@@ -1,0 +1,180 @@
+// Rendering throughput over real documents: our pipeline (front matter, parse, walk, sanitiser)
+// against cmark-gfm's own HTML renderer and against cmark-gfm's parse alone, in one process.
+//
+//   render-bench                 the benchmark table, then MB/s and time ratios per input
+//   render-bench --peak-memory   peak memory of one pipeline run over the 10 MB input
+//
+// The corpus is ../shared/corpus/all.md beside the source tree (INKWARDEN_CORPUS_DIR); the 10 MB
+// input repeats it and is cut at a line end.
+
+#include "InkwardenCore/MarkdownRenderer.h"
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string readCorpus() {
+    const std::string path = std::string(INKWARDEN_CORPUS_DIR) + "/all.md";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::cerr << "render-bench: cannot read " << path << "\n";
+        std::exit(1);
+    }
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+const std::string& corpus() {
+    static const std::string text = readCorpus();
+    return text;
+}
+
+const std::string& tenMegabytes() {
+    static const std::string text = [] {
+        constexpr std::size_t target = 10'000'000;
+        std::string repeated;
+        repeated.reserve(target + corpus().size());
+        while (repeated.size() < target) repeated += corpus();
+        repeated.resize(repeated.rfind('\n', target) + 1);
+        return repeated;
+    }();
+    return text;
+}
+
+const std::string& input(int which) { return which == 0 ? corpus() : tenMegabytes(); }
+
+// cmark-gfm's parser with the reader's extensions; options as the caller says.
+cmark_node* cmarkParse(const std::string& text, int options) {
+    cmark_parser* parser = cmark_parser_new(options);
+    for (const char* name : {"table", "strikethrough", "tasklist"}) {
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    }
+    cmark_parser_feed(parser, text.data(), text.size());
+    cmark_node* document = cmark_parser_finish(parser);
+    cmark_parser_free(parser);
+    return document;
+}
+
+constexpr int cmarkOptions = CMARK_OPT_SMART | CMARK_OPT_UNSAFE;
+
+void ourPipeline(benchmark::State& state) {
+    const std::string& text = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string html = inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+        benchmark::DoNotOptimize(html.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void cmarkHTML(benchmark::State& state) {
+    const std::string& text = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        cmark_parser* parser = cmark_parser_new(cmarkOptions);
+        for (const char* name : {"table", "strikethrough", "tasklist"}) {
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        }
+        cmark_parser_feed(parser, text.data(), text.size());
+        cmark_node* document = cmark_parser_finish(parser);
+        char* html = cmark_render_html(document, cmarkOptions, cmark_parser_get_syntax_extensions(parser));
+        benchmark::DoNotOptimize(html);
+        free(html);
+        cmark_parser_free(parser);
+        cmark_node_free(document);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The floor: parsing and freeing the tree, which any renderer on cmark-gfm has to pay.
+void cmarkParseOnly(benchmark::State& state) {
+    const std::string& text = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        cmark_node* document = cmarkParse(text, cmarkOptions);
+        benchmark::DoNotOptimize(document);
+        cmark_node_free(document);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(ourPipeline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(cmarkHTML)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(cmarkParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps each run's mean time per iteration so the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            // CPU time: the machine may be busy with other work, which real time would charge to us.
+            seconds_[run.run_name.function_name + "/" + run.run_name.args] =
+                run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        }
+    }
+
+    void printRatios() const {
+        std::printf("\n%-22s %12s %12s %12s %8s %8s\n", "input", "ours MB/s", "cmark MB/s", "parse MB/s", "a/b", "a/c");
+        for (int which : {0, 1}) {
+            const std::string arg = which == 0 ? "/0" : "/1";
+            const double a = seconds_.at("ourPipeline" + arg);
+            const double b = seconds_.at("cmarkHTML" + arg);
+            const double c = seconds_.at("cmarkParseOnly" + arg);
+            const double megabytes = static_cast<double>(input(which).size()) / 1e6;
+            std::printf("%-22s %12.1f %12.1f %12.1f %8.3f %8.3f\n",
+                        which == 0 ? "all.md (2.9 MB)" : "repeated (10 MB)", megabytes / a, megabytes / b,
+                        megabytes / c, a / b, a / c);
+        }
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+long kilobytesFromStatus(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field)) return std::strtol(line.c_str() + field.size(), nullptr, 10);
+    }
+    return -1;
+}
+
+int peakMemory() {
+    const std::string& text = tenMegabytes();
+    const long before = kilobytesFromStatus("VmRSS:");
+    // Writing 5 to clear_refs resets the peak resident set size to the current one.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::string html = inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+    const long peak = kilobytesFromStatus("VmHWM:");
+    const double extra = static_cast<double>(peak - before) * 1024.0;
+    std::printf("input %.1f MB, output %.1f MB, peak memory above the loaded input %.1f MB = %.1fx the input\n",
+                static_cast<double>(text.size()) / 1e6, static_cast<double>(html.size()) / 1e6, extra / 1e6,
+                extra / static_cast<double>(text.size()));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--peak-memory") return peakMemory();
+    }
+    cmark_gfm_core_extensions_ensure_registered();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class RenderTool : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("inkwarden-tool-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return dir_ / name;
+    }
+
+    ToolRun run(const std::string& arguments) {
+        const std::string command = std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render " + arguments + " >" +
+                                    (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RenderTool, RendersAFileDecodedAsTheReaderDoes) {
+    const fs::path doc = write("doc.md", "---\ntitle: t\n---\n# Caf\xE9\n");
+    const ToolRun result = run(doc.string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "<h1 id=\"caf\u00E9\">Caf\u00E9</h1>\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(RenderTool, SanitizesRawHTML) {
+    const fs::path snippet = write("s.html", "<p onclick=\"x()\">a<script>b</script></p>");
+    const ToolRun result = run("--sanitize " + snippet.string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "<p>a</p>");
+}
+
+TEST_F(RenderTool, ReportsErrorsAndUsageWithTheirExitStatus) {
+    const ToolRun missing = run((dir_ / "missing.md").string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("missing.md"), std::string::npos);
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+
+    EXPECT_EQ(run(dir_.string()).status, 1);  // a directory is not a document
+
+    for (const std::string arguments : {"", "--bogus x", "a b", "--sanitize"}) {
+        const ToolRun bad = run(arguments);
+        EXPECT_EQ(bad.status, 2) << arguments;
+        EXPECT_NE(bad.err.find("usage:"), std::string::npos) << arguments;
+        EXPECT_EQ(bad.out, "") << arguments;
+    }
+
+    const ToolRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage:"));
+    EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
