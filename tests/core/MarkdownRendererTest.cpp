@@ -203,8 +203,9 @@ TEST(MarkdownRendererPathological, AnyBytesRender) {
 TEST(MarkdownRenderer, RawHTMLGoesThroughTheSanitizer) {
     // An inline start tag and end tag are two snippets: the first closes itself, the second vanishes.
     EXPECT_EQ(MarkdownRenderer::render("Press <kbd>Ctrl</kbd>"), "<p>Press <kbd></kbd>Ctrl</p>\n");
-    EXPECT_EQ(MarkdownRenderer::render("<script>alert(1)</script>\n\nx"), "\n<p>x</p>\n");
-    EXPECT_EQ(MarkdownRenderer::render("<img src=x onerror=alert(1)>"), "<img src=\"x\">");
+    // An HTML block's text ends with its line end, which survives the element it followed.
+    EXPECT_EQ(MarkdownRenderer::render("<script>alert(1)</script>\n\nx"), "\n\n<p>x</p>\n");
+    EXPECT_EQ(MarkdownRenderer::render("<img src=x onerror=alert(1)>"), "<img src=\"x\">\n");
 
     // The details element closes after its summary, so the Markdown after the blank line is outside it.
     const std::string details = MarkdownRenderer::render("<details>\n<summary>S</summary>\n\nText\n\n</details>\n");
