@@ -1,0 +1,297 @@
+#include "InkwardenApp/Model/DocumentRenderService.h"
+
+#include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenCore/MarkdownRenderer.h"
+#include "InkwardenCore/TextDecoding.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <future>
+#include <map>
+#include <utility>
+
+namespace inkwarden {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CachedRender {
+    FileFingerprint fingerprint;
+    std::string text;
+    std::string html;
+};
+
+struct ReadDocument {
+    std::string text;
+    FileFingerprint fingerprint;
+};
+
+FileFingerprint fingerprintOf(const struct stat& attributes) {
+    return {static_cast<std::int64_t>(attributes.st_size),
+            static_cast<double>(attributes.st_mtim.tv_sec) + static_cast<double>(attributes.st_mtim.tv_nsec) / 1e9,
+            static_cast<std::uint64_t>(attributes.st_ino)};
+}
+
+// Reads up to bytes.size() bytes from fd into bytes; returns how many arrived, or -1 on an error.
+ssize_t readFully(int fd, std::string& bytes) {
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+        const ssize_t got = pread(fd, bytes.data() + total, bytes.size() - total, static_cast<off_t>(total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(total);
+}
+
+std::variant<ReadDocument, DocumentReadError> readDocument(const fs::path& url, std::int64_t maxBytes) {
+    struct stat attributes {};
+    if (stat(url.c_str(), &attributes) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? DocumentReadError::notFound : DocumentReadError::unreadable;
+    }
+    // The limit is decided on the attributes: a file above it is never opened.
+    if (attributes.st_size > maxBytes) return DocumentReadError::tooLarge;
+    // A FIFO would hold the service's thread until some writer came, a device may never end, and
+    // a directory has no content: only regular files are documents.
+    if (!S_ISREG(attributes.st_mode)) return DocumentReadError::unreadable;
+
+    const int fd = open(url.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return DocumentReadError::unreadable;
+    // The fingerprint describes the file actually opened, which an editor may have put in place
+    // since the attributes above were read.
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(fd);
+        return DocumentReadError::unreadable;
+    }
+    const FileFingerprint fingerprint = fingerprintOf(opened);
+    if (fingerprint.size > maxBytes) {
+        close(fd);
+        return DocumentReadError::tooLarge;
+    }
+    // Read in one piece with plain reads rather than through a mapping: a writer that truncates the
+    // file while a mapping is being copied would kill the process with SIGBUS, and the text has to
+    // be copied into a string of its own either way. One byte more than the size reveals a file
+    // that grew while it was read.
+    std::string bytes(static_cast<std::size_t>(fingerprint.size) + 1, '\0');
+    const ssize_t got = readFully(fd, bytes);
+    close(fd);
+    // A size that no longer matches means the content belongs to no single version of the file;
+    // caching it under this fingerprint would serve it until the next change, so the read fails
+    // and the retry after the pause reads a settled file.
+    if (got != fingerprint.size) return DocumentReadError::unreadable;
+    bytes.resize(static_cast<std::size_t>(got));
+    return ReadDocument{decodeDocumentText(std::move(bytes)), fingerprint};
+}
+
+}  // namespace
+
+// ---- DocumentRenderResult
+
+DocumentRenderResult DocumentRenderResult::success(std::string text, std::string html) {
+    return DocumentRenderResult(RenderedDocument{std::move(text), std::move(html)});
+}
+
+DocumentRenderResult DocumentRenderResult::failure(DocumentReadError error) { return DocumentRenderResult(error); }
+
+// ---- the service's state
+
+struct RenderRequest::State {
+    // Fixed at creation.
+    fs::path url;
+    std::int64_t maxBytes = 0;
+    std::weak_ptr<DocumentRenderService::Core> service;
+    Scheduler* scheduler = nullptr;
+    CancellationFlag cancellation;
+    // The service's thread only.
+    fs::path key;
+    int attemptsLeft = DocumentRenderService::readAttempts;
+    // The interface thread only.
+    std::function<void(DocumentRenderResult)> completion;
+    ScheduledTask pause;
+};
+
+struct DocumentRenderService::Core {
+    Core(Scheduler& scheduler_, MarkdownPipeline pipeline_)
+        : scheduler(scheduler_), pipeline(std::move(pipeline_)) {}
+
+    void attempt(const std::shared_ptr<RenderRequest::State>& request);
+    void deliver(const std::shared_ptr<RenderRequest::State>& request, DocumentRenderResult result);
+    void invalidate(const fs::path& key);
+    void touch(const fs::path& key);
+    void evictIfNeeded();
+
+    // Interface thread: runs the request's next attempt, after the pause unless it is cancelled.
+    static void pauseBeforeRetry(const std::shared_ptr<RenderRequest::State>& request);
+    static void resume(const std::shared_ptr<RenderRequest::State>& request);
+
+    Scheduler& scheduler;
+    const MarkdownPipeline pipeline;
+    // The service's thread only.
+    std::map<fs::path, CachedRender> renderCache;
+    std::vector<fs::path> cacheOrder;  // least recently stored or hit first
+    // Last, so that it is destroyed first: its destructor runs the jobs still queued, which use the
+    // cache above.
+    SerialExecutor executor{"render-service"};
+};
+
+void DocumentRenderService::Core::attempt(const std::shared_ptr<RenderRequest::State>& request) {
+    if (request->key.empty()) request->key = canonicalKey(request->url);
+    const fs::path& key = request->key;
+    auto outcome = readDocument(request->url, request->maxBytes);
+
+    if (const auto* error = std::get_if<DocumentReadError>(&outcome)) {
+        // Every failure forgets the file, so a file that has gone is never served from the cache.
+        invalidate(key);
+        request->attemptsLeft -= 1;
+        if (request->attemptsLeft > 0 && *error != DocumentReadError::tooLarge) {
+            scheduler.post([request] { pauseBeforeRetry(request); });
+            return;
+        }
+        deliver(request, DocumentRenderResult::failure(*error));
+        return;
+    }
+
+    auto& read = std::get<ReadDocument>(outcome);
+    if (const auto cached = renderCache.find(key);
+        cached != renderCache.end() && cached->second.fingerprint == read.fingerprint) {
+        touch(key);
+        deliver(request, DocumentRenderResult::success(cached->second.text, cached->second.html));
+        return;
+    }
+    if (request->cancellation.isCancelled()) {
+        deliver(request, DocumentRenderResult::failure(DocumentReadError::unreadable));
+        return;
+    }
+    std::string html = pipeline(read.text);
+    renderCache[key] = CachedRender{read.fingerprint, read.text, html};
+    touch(key);
+    evictIfNeeded();
+    deliver(request, DocumentRenderResult::success(std::move(read.text), std::move(html)));
+}
+
+void DocumentRenderService::Core::deliver(const std::shared_ptr<RenderRequest::State>& request,
+                                          DocumentRenderResult result) {
+    scheduler.post([request, result = std::move(result)]() mutable {
+        if (!request->completion) return;  // the handle was dropped
+        const auto completion = std::move(request->completion);
+        request->completion = nullptr;
+        completion(std::move(result));
+    });
+}
+
+void DocumentRenderService::Core::invalidate(const fs::path& key) {
+    renderCache.erase(key);
+    std::erase(cacheOrder, key);
+}
+
+void DocumentRenderService::Core::touch(const fs::path& key) {
+    std::erase(cacheOrder, key);
+    cacheOrder.push_back(key);
+}
+
+void DocumentRenderService::Core::evictIfNeeded() {
+    while (renderCache.size() > maxCacheEntries && !cacheOrder.empty()) {
+        renderCache.erase(cacheOrder.front());
+        cacheOrder.erase(cacheOrder.begin());
+    }
+}
+
+void DocumentRenderService::Core::pauseBeforeRetry(const std::shared_ptr<RenderRequest::State>& request) {
+    if (request->cancellation.isCancelled()) {
+        resume(request);
+        return;
+    }
+    // The pause is a timer, not a sleep on the service's thread, so other requests run meanwhile.
+    request->pause = request->scheduler->after(retryDelay, [request] { resume(request); });
+}
+
+void DocumentRenderService::Core::resume(const std::shared_ptr<RenderRequest::State>& request) {
+    const auto core = request->service.lock();
+    if (!core) return;  // the service is gone
+    Core* service = core.get();
+    core->executor.submit([service, request] { service->attempt(request); });
+}
+
+// ---- RenderRequest
+
+RenderRequest::RenderRequest(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+RenderRequest::RenderRequest(RenderRequest&& other) noexcept : state_(std::move(other.state_)) {}
+
+RenderRequest& RenderRequest::operator=(RenderRequest&& other) noexcept {
+    if (this != &other) {
+        release();
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+RenderRequest::~RenderRequest() { release(); }
+
+void RenderRequest::cancel() {
+    if (!state_) return;
+    state_->cancellation.cancel();
+    // The pause ends at once; the next attempt is still made.
+    if (state_->pause.pending()) {
+        state_->pause.cancel();
+        DocumentRenderService::Core::resume(state_);
+    }
+}
+
+bool RenderRequest::isCancelled() const { return state_ && state_->cancellation.isCancelled(); }
+
+void RenderRequest::release() {
+    if (!state_) return;
+    state_->completion = nullptr;
+    cancel();
+    state_.reset();
+}
+
+// ---- DocumentRenderService
+
+std::string DocumentRenderService::renderMarkdownDocument(std::string_view text) {
+    return MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(text));
+}
+
+DocumentRenderService::DocumentRenderService(Scheduler& scheduler, MarkdownPipeline pipeline)
+    : core_(std::make_shared<Core>(scheduler, std::move(pipeline))) {}
+
+DocumentRenderService::~DocumentRenderService() = default;
+
+DocumentRenderService& DocumentRenderService::shared() {
+    // Never destroyed: its thread must not be joined while the process exits.
+    static auto* service = new DocumentRenderService(Scheduler::main());
+    return *service;
+}
+
+RenderRequest DocumentRenderService::render(fs::path url, std::int64_t maxBytes,
+                                            std::function<void(DocumentRenderResult)> completion) {
+    auto request = std::make_shared<RenderRequest::State>();
+    request->url = std::move(url);
+    request->maxBytes = maxBytes;
+    request->service = core_;
+    request->scheduler = &core_->scheduler;
+    request->completion = std::move(completion);
+    Core* service = core_.get();
+    core_->executor.submit([service, request] { service->attempt(request); });
+    return RenderRequest(request);
+}
+
+fs::path DocumentRenderService::canonicalKey(const fs::path& url) { return normalizedDocumentPath(url); }
+
+std::vector<fs::path> DocumentRenderService::cacheOrder() const {
+    std::promise<std::vector<fs::path>> order;
+    auto answer = order.get_future();
+    Core* service = core_.get();
+    core_->executor.submit([service, &order] { order.set_value(service->cacheOrder); });
+    return answer.get();
+}
+
+}  // namespace inkwarden
