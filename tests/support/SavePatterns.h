@@ -96,8 +96,8 @@ inline std::vector<SavePattern> savePatterns() {
         {"BurstOfWrites", false,
          [](const std::filesystem::path& directory) {
              for (int i = 0; i < 5; ++i) {
+                 if (i > 0) iterateMainLoopFor(std::chrono::milliseconds(30));
                  append(directory / "doc.md", "more\n");
-                 iterateMainLoopFor(std::chrono::milliseconds(30));
              }
          }},
     };
