@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/DocumentRenderService.h"
 
 #include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Platform/FileDescriptor.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "InkwardenCore/TextDecoding.h"
 
@@ -61,27 +62,20 @@ std::variant<ReadDocument, DocumentReadError> readDocument(const fs::path& url, 
     // a directory has no content: only regular files are documents.
     if (!S_ISREG(attributes.st_mode)) return DocumentReadError::unreadable;
 
-    const int fd = open(url.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return DocumentReadError::unreadable;
+    const FileDescriptor fd(open(url.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) return DocumentReadError::unreadable;
     // The fingerprint describes the file actually opened, which an editor may have put in place
     // since the attributes above were read.
     struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        close(fd);
-        return DocumentReadError::unreadable;
-    }
+    if (fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return DocumentReadError::unreadable;
     const FileFingerprint fingerprint = fingerprintOf(opened);
-    if (fingerprint.size > maxBytes) {
-        close(fd);
-        return DocumentReadError::tooLarge;
-    }
+    if (fingerprint.size > maxBytes) return DocumentReadError::tooLarge;
     // Read in one piece with plain reads rather than through a mapping: a writer that truncates the
     // file while a mapping is being copied would kill the process with SIGBUS, and the text has to
     // be copied into a string of its own either way. One byte more than the size reveals a file
     // that grew while it was read.
     std::string bytes(static_cast<std::size_t>(fingerprint.size) + 1, '\0');
-    const ssize_t got = readFully(fd, bytes);
-    close(fd);
+    const ssize_t got = readFully(fd.get(), bytes);
     // A size that no longer matches means the content belongs to no single version of the file;
     // caching it under this fingerprint would serve it until the next change, so the read fails
     // and the retry after the pause reads a settled file.

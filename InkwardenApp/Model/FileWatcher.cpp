@@ -1,5 +1,7 @@
 #include "InkwardenApp/Model/FileWatcher.h"
 
+#include "InkwardenApp/Platform/FileDescriptor.h"
+
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -83,24 +85,19 @@ FileWatcher::~FileWatcher() {
     debounceWork_.cancel();
     rewatchWork_.cancel();
     if (channelSource_ != 0) g_source_remove(channelSource_);
-    // Closing the instance drops every watch it holds.
-    close(inotifyFd_);
+    // inotifyFd_ closes after this, which drops every watch the instance holds.
 }
 
 std::optional<FileWatcher::WatchedFile> FileWatcher::openForEvents() const {
     // O_PATH resolves the name without opening the content or needing read permission. Attaching
     // the watch through /proc/self/fd puts it on exactly the file that fstat describes, even when
     // an editor renames another file over the name in between.
-    const int fd = open(url_.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const FileDescriptor fd(open(url_.c_str(), O_PATH | O_CLOEXEC));
     struct stat status {};
-    int wd = -1;
-    if (fstat(fd, &status) == 0) {
-        const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-        wd = inotify_add_watch(inotifyFd_, procPath.c_str(), fileMask);
-        if (wd < 0 && errno == ENOENT) wd = inotify_add_watch(inotifyFd_, url_.c_str(), fileMask);  // no /proc
-    }
-    close(fd);
+    if (fd.get() < 0 || fstat(fd.get(), &status) != 0) return std::nullopt;
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd.get());
+    int wd = inotify_add_watch(inotifyFd_.get(), procPath.c_str(), fileMask);
+    if (wd < 0 && errno == ENOENT) wd = inotify_add_watch(inotifyFd_.get(), url_.c_str(), fileMask);  // no /proc
     if (wd < 0) return std::nullopt;
     return WatchedFile{wd, status.st_dev, status.st_ino};
 }
@@ -116,7 +113,7 @@ void FileWatcher::startWatching(WatchedFile file) {
 void FileWatcher::cancelSource() {
     if (!source_) return;
     // Fails harmlessly when the kernel already dropped the watch of a deleted file.
-    inotify_rm_watch(inotifyFd_, source_->wd);
+    inotify_rm_watch(inotifyFd_.get(), source_->wd);
     source_.reset();
 }
 
@@ -124,8 +121,8 @@ void FileWatcher::watchDirectory() {
     std::filesystem::path directory = url_.parent_path();
     if (directory.empty()) directory = ".";
     // Adding a watch to a folder already watched returns the same descriptor.
-    const int wd = inotify_add_watch(inotifyFd_, directory.c_str(), directoryMask);
-    if (directoryWatch_ >= 0 && directoryWatch_ != wd) inotify_rm_watch(inotifyFd_, directoryWatch_);
+    const int wd = inotify_add_watch(inotifyFd_.get(), directory.c_str(), directoryMask);
+    if (directoryWatch_ >= 0 && directoryWatch_ != wd) inotify_rm_watch(inotifyFd_.get(), directoryWatch_);
     directoryWatch_ = wd < 0 ? -1 : wd;
 }
 
@@ -139,7 +136,7 @@ void FileWatcher::readEvents() {
     alignas(inotify_event) char buffer[16 * 1024];
     const std::string documentName = url_.filename().string();
     for (;;) {
-        const ssize_t length = read(inotifyFd_, buffer, sizeof buffer);
+        const ssize_t length = read(inotifyFd_.get(), buffer, sizeof buffer);
         if (length < 0 && errno == EINTR) continue;
         if (length <= 0) return;
         for (const char* p = buffer; p < buffer + length;) {
@@ -168,7 +165,7 @@ void FileWatcher::handle(WatchEvent event) {
             rewatch();
             break;
         case WatchEvent::directoryChanged:
-            if (directoryWatch_ >= 0) inotify_rm_watch(inotifyFd_, directoryWatch_);
+            if (directoryWatch_ >= 0) inotify_rm_watch(inotifyFd_.get(), directoryWatch_);
             directoryWatch_ = -1;
             [[fallthrough]];
         case WatchEvent::entryChanged:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InkwardenApp/Platform/FileDescriptor.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 
@@ -88,7 +89,7 @@ private:
     Scheduler& scheduler_;
     Log log_{"FileWatcher"};
 
-    int inotifyFd_;
+    FileDescriptor inotifyFd_;
     unsigned channelSource_ = 0;         // GLib source reading inotifyFd_
     std::optional<WatchedFile> source_;  // absent between a rename or delete and a successful re-open
     int directoryWatch_ = -1;
