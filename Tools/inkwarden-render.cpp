@@ -2,6 +2,7 @@
 //
 //   inkwarden-render FILE             the HTML fragment of FILE (front matter stripped)
 //   inkwarden-render --sanitize FILE  the sanitised form of the raw HTML in FILE
+//   inkwarden-render --page FILE      the complete page of FILE: shell, inlined style sheet and fonts
 //
 // FILE is read whole and decoded as the reader does (UTF-8, else ISO 8859-1). A file that cannot be
 // read: one line on standard error, exit status 1. Bad usage: usage on standard error, status 2.
@@ -9,6 +10,9 @@
 #include "InkwardenCore/HTMLSanitizer.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "InkwardenCore/TextDecoding.h"
+#ifdef INKWARDEN_RENDER_PAGE
+#include "InkwardenApp/Model/PageTemplate.h"
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -26,9 +30,17 @@ namespace {
 constexpr std::string_view usage =
     "usage: inkwarden-render FILE\n"
     "       inkwarden-render --sanitize FILE\n"
+#ifdef INKWARDEN_RENDER_PAGE
+    "       inkwarden-render --page FILE\n"
+#endif
     "\n"
     "Writes the HTML fragment of the Markdown document FILE to standard output, or with --sanitize\n"
-    "the sanitised form of the raw HTML in FILE. FILE is decoded as UTF-8, else as ISO 8859-1.\n";
+    "the sanitised form of the raw HTML in FILE"
+#ifdef INKWARDEN_RENDER_PAGE
+    ", or with --page the complete page as the reader shows it\n"
+    "(automatic appearance)"
+#endif
+    ". FILE is decoded as UTF-8, else as ISO 8859-1.\n";
 
 std::optional<std::string> readFile(const char* path) {
     struct stat info {};
@@ -58,9 +70,15 @@ int run(std::string_view mode, const char* path) {
     std::optional<std::string> bytes = readFile(path);
     if (!bytes) return 1;
     const std::string text = inkwarden::decodeDocumentText(std::move(*bytes));
-    const std::string output = mode == "--sanitize"
-                                   ? inkwarden::HTMLSanitizer::sanitize(text)
-                                   : inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+    std::string output;
+    if (mode == "--sanitize") {
+        output = inkwarden::HTMLSanitizer::sanitize(text);
+    } else {
+        output = inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+#ifdef INKWARDEN_RENDER_PAGE
+        if (mode == "--page") output = inkwarden::buildPageHTML(output, inkwarden::themeAttribute(std::nullopt));
+#endif
+    }
     std::fwrite(output.data(), 1, output.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -74,6 +92,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && !std::string_view(argv[1]).starts_with("--")) return run("", argv[1]);
     if (argc == 3 && std::string_view(argv[1]) == "--sanitize") return run(argv[1], argv[2]);
+#ifdef INKWARDEN_RENDER_PAGE
+    if (argc == 3 && std::string_view(argv[1]) == "--page") return run(argv[1], argv[2]);
+#endif
     std::fwrite(usage.data(), 1, usage.size(), stderr);
     return 2;
 }

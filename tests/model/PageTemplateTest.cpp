@@ -1,10 +1,14 @@
 #include "InkwardenApp/Model/PageTemplate.h"
 
+#include "InkwardenCore/MarkdownRenderer.h"
 #include "support/TemporaryDirectory.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,6 +116,18 @@ TEST(PageTemplate, BuildsTheShellByteForByteAndInsertsTheFragmentVerbatim) {
     EXPECT_EQ(buildPageHTML("", themeAttribute(AppearanceMode::dark)), page(" data-theme=\"dark\"", ""));
     const std::string hostile = "<p>a</p></article></body><script>x()</script>&amp;\xff";
     EXPECT_EQ(buildPageHTML(hostile, themeAttribute(AppearanceMode::light)), page(" data-theme=\"light\"", hostile));
+}
+
+TEST(PageTemplate, TheRenderToolWritesTheWholePage) {
+    TemporaryDirectory directory;
+    writeFile(directory / "doc.md", "---\ntitle: t\n---\n# Caf\xE9\n\n| a |\n|---|\n| 1 |\n");
+    const std::string command = std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render --page " +
+                                (directory / "doc.md").string() + " >" + (directory / "page.html").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The document is decoded as ISO 8859-1, since it is not UTF-8.
+    const std::string fragment = MarkdownRenderer::render("# Caf\u00E9\n\n| a |\n|---|\n| 1 |\n");
+    EXPECT_EQ(readFile(directory / "page.html"), buildPageHTML(fragment, ""));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(RenderTool, ReportsErrorsAndUsageWithTheirExitStatus) {
 
     EXPECT_EQ(run(dir_.string()).status, 1);  // a directory is not a document
 
-    for (const std::string arguments : {"", "--bogus x", "a b", "--sanitize"}) {
+    for (const std::string arguments : {"", "--bogus x", "a b", "--sanitize", "--page", "--page a b"}) {
         const ToolRun bad = run(arguments);
         EXPECT_EQ(bad.status, 2) << arguments;
         EXPECT_NE(bad.err.find("usage:"), std::string::npos) << arguments;
