@@ -1,0 +1,194 @@
+#include "InkwardenApp/Model/MarkdownWebView.h"
+
+#include "InkwardenApp/Model/FileURL.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace inkwarden {
+
+namespace {
+
+bool isAllowedExternally(std::string_view url) {
+    std::optional<std::string> scheme = uriScheme(url);
+    return scheme && std::find(allowedExternalSchemes.begin(), allowedExternalSchemes.end(), *scheme) !=
+                         allowedExternalSchemes.end();
+}
+
+// The theme a page forces: automatic appearance forces none.
+std::optional<AppearanceMode> forcedTheme(std::optional<AppearanceMode> mode) {
+    if (mode == AppearanceMode::automatic) return std::nullopt;
+    return mode;
+}
+
+}  // namespace
+
+std::optional<std::string> uriScheme(std::string_view url) {
+    const std::string text(url);
+    GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    if (!uri) return std::nullopt;
+    std::string scheme = g_uri_get_scheme(uri);
+    g_uri_unref(uri);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(g_ascii_tolower(static_cast<gchar>(c))); });
+    return scheme;
+}
+
+std::string pageBaseURI(const std::optional<std::filesystem::path>& folder) {
+    if (!folder) return "about:blank";
+    std::string uri = fileURLString(*folder);
+    if (uri.empty() || uri.back() != '/') uri += '/';
+    return uri;
+}
+
+std::string shortestDecimal(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, end);
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    return text;
+}
+
+MarkdownWebView::Coordinator::Coordinator(const MarkdownWebView& view, WebPage& page, Workspace& workspace,
+                                          Scheduler& scheduler, PageBuilder buildPage)
+    : page_(page),
+      workspace_(workspace),
+      scheduler_(scheduler),
+      buildPage_(std::move(buildPage)),
+      lastBaseURL_(view.baseURL),
+      onPaneActivated_(view.onPaneActivated),
+      scrollFraction_(view.scrollFraction) {
+    fullLoad(view.html, view.baseURL, view.appearanceMode);
+}
+
+void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
+    onPaneActivated_ = view.onPaneActivated;
+    scrollFraction_ = view.scrollFraction;
+
+    // Content. A page keeps the base URL of the load that made it, so a document from another
+    // folder needs a whole new page for its relative images and links to resolve.
+    const bool baseChanged = view.baseURL != lastBaseURL_;
+    if (!lastHTML_ || *lastHTML_ != view.html || baseChanged) {
+        lastHTML_ = view.html;
+        lastBaseURL_ = view.baseURL;
+        const double fraction = scrollFraction_.get();
+        if (baseChanged) {
+            pendingScrollRestore_ = fraction;
+            fullLoad(view.html, view.baseURL, view.appearanceMode);
+        } else if (loading_) {
+            // Until a load has finished, page calls still reach the previous document and the load
+            // would then cover what they did: a load already carrying this fragment is enough,
+            // anything else restarts the load with it.
+            if (loading_->html != view.html) {
+                pendingScrollRestore_ = fraction;
+                fullLoad(view.html, view.baseURL, view.appearanceMode);
+            }
+        } else {
+            std::weak_ptr<int> alive = alive_;
+            page_.callAsyncJavaScript("updateContent(html);", {{"html", view.html}},
+                                      [this, alive, fraction](bool succeeded) {
+                                          if (succeeded || alive.expired()) return;
+                                          if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
+                                          pendingScrollRestore_ = fraction;
+                                          reloadRemembered();
+                                      });
+            restoreScrollLater(fraction);
+        }
+    }
+
+    if (!lastAppearanceMode_ || *lastAppearanceMode_ != view.appearanceMode) {
+        lastAppearanceMode_ = view.appearanceMode;
+        setTheme(view.appearanceMode);
+    }
+
+    if (lastFindQuery_ != view.findQuery) {
+        lastFindQuery_ = view.findQuery;
+        page_.callAsyncJavaScript("findInPage(query);", {{"query", view.findQuery}}, [](bool) {});
+    }
+
+    if (lastFindNextCounter_ != view.findNextCounter) {
+        lastFindNextCounter_ = view.findNextCounter;
+        page_.evaluateJavaScript("findNext();");
+    }
+    if (lastFindPrevCounter_ != view.findPrevCounter) {
+        lastFindPrevCounter_ = view.findPrevCounter;
+        page_.evaluateJavaScript("findPrev();");
+    }
+    if (lastPrintCounter_ != view.printCounter) {
+        lastPrintCounter_ = view.printCounter;
+        page_.print();
+    }
+}
+
+void MarkdownWebView::Coordinator::didFinishNavigation() {
+    if (loading_) {
+        if (lastAppearanceMode_ && forcedTheme(loading_->theme) != forcedTheme(lastAppearanceMode_)) {
+            setTheme(*lastAppearanceMode_);
+        }
+        loading_.reset();
+    }
+    if (pendingScrollRestore_ > 0) {
+        const double fraction = pendingScrollRestore_;
+        pendingScrollRestore_ = 0;
+        restoreScrollLater(fraction);
+    }
+}
+
+void MarkdownWebView::Coordinator::webContentProcessDidTerminate() {
+    loading_.reset();
+    if (!lastHTML_) return;
+    pendingScrollRestore_ = scrollFraction_.get();
+    reloadRemembered();
+}
+
+void MarkdownWebView::Coordinator::didReceiveScriptMessage(std::string_view channel, const ScriptMessageBody& body) {
+    if (channel == "openURL") {
+        if (const auto* url = std::get_if<std::string>(&body)) openExternally(*url);
+    } else if (channel == "scrollPosition") {
+        if (const auto* fraction = std::get_if<double>(&body)) scrollFraction_.set(*fraction);
+    } else if (channel == "paneActivated") {
+        if (onPaneActivated_) onPaneActivated_();
+    }
+}
+
+NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type, std::string_view url) {
+    if (type != NavigationType::linkActivated) return NavigationPolicy::allow;
+    openExternally(url);
+    return NavigationPolicy::cancel;
+}
+
+void MarkdownWebView::Coordinator::fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
+                                            std::optional<AppearanceMode> theme) {
+    loading_ = PageLoad{html, theme};
+    page_.loadHTML(buildPage_(html, forcedTheme(theme)), pageBaseURI(base));
+}
+
+void MarkdownWebView::Coordinator::reloadRemembered() {
+    fullLoad(lastHTML_.value_or(std::string()), lastBaseURL_, lastAppearanceMode_);
+}
+
+void MarkdownWebView::Coordinator::restoreScrollLater(double fraction) {
+    std::erase_if(scrollRestores_, [](const ScheduledTask& task) { return !task.pending(); });
+    scrollRestores_.push_back(scheduler_.after(scrollRestoreDelay, [this, fraction] {
+        page_.evaluateJavaScript("restoreScroll(" + shortestDecimal(fraction) + ")");
+    }));
+}
+
+void MarkdownWebView::Coordinator::openExternally(std::string_view url) {
+    if (isAllowedExternally(url)) workspace_.openURL(std::string(url));
+}
+
+void MarkdownWebView::Coordinator::setTheme(AppearanceMode mode) {
+    switch (mode) {
+        case AppearanceMode::light: page_.evaluateJavaScript("setTheme('light')"); break;
+        case AppearanceMode::dark: page_.evaluateJavaScript("setTheme('dark')"); break;
+        case AppearanceMode::automatic: page_.evaluateJavaScript("setTheme(null)"); break;
+    }
+}
+
+}  // namespace inkwarden

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "InkwardenApp/Model/AppearanceSettings.h"
+#include "InkwardenApp/Model/Binding.h"
+#include "InkwardenApp/Platform/Scheduler.h"
+#include "InkwardenApp/Platform/WebPage.h"
+#include "InkwardenApp/Platform/Workspace.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace inkwarden {
+
+// What a document pane wants its web view to show, built anew on every change of the pane.
+struct MarkdownWebView {
+    class Coordinator;
+
+    std::string html;                               // the document fragment for the article
+    std::optional<std::filesystem::path> baseURL;   // the folder relative links and images resolve in
+    AppearanceMode appearanceMode = AppearanceMode::automatic;
+    std::string findQuery;                          // empty for none
+    long findNextCounter = 0;                       // raised once per next-match request
+    long findPrevCounter = 0;                       // raised once per previous-match request
+    long printCounter = 0;                          // raised once per print request
+    std::function<void()> onPaneActivated;          // a mouse button went down in the page
+    Binding<double> scrollFraction;                 // 0 at the top, 1 at the bottom; the page writes it
+};
+
+// The body of a message that the page posted: a string, a number, or anything else.
+using ScriptMessageBody = std::variant<std::monostate, std::string, double>;
+
+enum class NavigationType { linkActivated, other };
+enum class NavigationPolicy { allow, cancel };
+
+// The only schemes that leave the page, for the system's browser or mail program.
+inline constexpr std::array<std::string_view, 3> allowedExternalSchemes = {"https", "http", "mailto"};
+
+// The lower-cased scheme of url when url parses as an absolute URI, else nothing.
+std::optional<std::string> uriScheme(std::string_view url);
+
+// The URI a page is loaded with: the folder's file URL with a trailing slash (without it, the last
+// folder would be taken for a file and relative references would resolve in its parent), or
+// "about:blank" without a folder.
+std::string pageBaseURI(const std::optional<std::filesystem::path>& folder);
+
+// The shortest decimal text that reads back as the same double, written as a JavaScript number
+// literal ("0.0", "0.25", "1e-05").
+std::string shortestDecimal(double value);
+
+// Keeps one web page in step with the MarkdownWebView values of its pane: a whole-page load only
+// when the page is created, when its web process has died, or when the document's folder changed;
+// otherwise calls into the page script, each made only when its part of the value changed. Also
+// answers the page's messages and navigations. Interface-thread only.
+class MarkdownWebView::Coordinator {
+public:
+    static constexpr Duration scrollRestoreDelay = std::chrono::milliseconds(50);
+
+    // Makes the complete page from a fragment and the theme to force (none follows the desktop).
+    using PageBuilder = std::function<std::string(std::string_view fragment, std::optional<AppearanceMode> theme)>;
+
+    // Remembers view's base URL and starts the first whole-page load of view into page. Links go
+    // to workspace; the delayed scroll restores run on scheduler.
+    Coordinator(const MarkdownWebView& view, WebPage& page, Workspace& workspace, Scheduler& scheduler,
+                PageBuilder buildPage);
+    Coordinator(const Coordinator&) = delete;
+    Coordinator& operator=(const Coordinator&) = delete;
+
+    // Turns every difference between view and what the page was last sent into one page call.
+    void update(const MarkdownWebView& view);
+
+    // A whole-page load has finished: fixes a theme that changed while it loaded and restores a
+    // scroll position that a reload has to bring back.
+    void didFinishNavigation();
+    // The page's web process has gone: reloads the last content, to be scrolled where it was.
+    void webContentProcessDidTerminate();
+    // A message from the page on channel ("openURL", "scrollPosition" or "paneActivated").
+    void didReceiveScriptMessage(std::string_view channel, const ScriptMessageBody& body);
+    // Whether a navigation may happen. Link activations never do: allowed schemes go to the
+    // system instead, anything else is dropped.
+    NavigationPolicy decidePolicy(NavigationType type, std::string_view url);
+
+private:
+    // The content a whole-page load carries, kept until that load has finished.
+    struct PageLoad {
+        std::string html;
+        std::optional<AppearanceMode> theme;
+    };
+
+    void fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
+                  std::optional<AppearanceMode> theme);
+    void reloadRemembered();
+    void restoreScrollLater(double fraction);
+    void openExternally(std::string_view url);
+    void setTheme(AppearanceMode mode);
+
+    WebPage& page_;
+    Workspace& workspace_;
+    Scheduler& scheduler_;
+    PageBuilder buildPage_;
+
+    std::optional<std::string> lastHTML_;
+    std::optional<std::filesystem::path> lastBaseURL_;
+    std::optional<AppearanceMode> lastAppearanceMode_;
+    std::string lastFindQuery_;
+    long lastFindNextCounter_ = 0;
+    long lastFindPrevCounter_ = 0;
+    long lastPrintCounter_ = 0;
+    double pendingScrollRestore_ = 0;
+    std::function<void()> onPaneActivated_;
+    Binding<double> scrollFraction_;
+
+    std::optional<PageLoad> loading_;
+    std::vector<ScheduledTask> scrollRestores_;
+    // Page calls complete after an unknown time; their completions check this before acting.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace inkwarden

@@ -1,0 +1,370 @@
+#include "InkwardenApp/Model/MarkdownWebView.h"
+
+#include "InkwardenApp/Platform/VirtualScheduler.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace inkwarden {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Writes every call the bridge makes as one line; page-call completions wait until the test
+// finishes them.
+class RecordingPage final : public WebPage {
+public:
+    void loadHTML(const std::string& html, const std::string& baseURI) override {
+        calls.push_back("load " + html + " @ " + baseURI);
+    }
+    void callAsyncJavaScript(const std::string& body, const std::vector<Argument>& arguments,
+                             std::function<void(bool)> completion) override {
+        std::string line = "call " + body;
+        for (const auto& [name, value] : arguments) line += " " + name + "=" + value;
+        calls.push_back(line);
+        completions.push_back(std::move(completion));
+    }
+    void evaluateJavaScript(const std::string& script) override { calls.push_back("eval " + script); }
+    void print() override { calls.push_back("print"); }
+
+    // Completes the oldest page call that has not completed yet.
+    void completeNext(bool succeeded) {
+        ASSERT_FALSE(completions.empty());
+        auto completion = std::move(completions.front());
+        completions.erase(completions.begin());
+        completion(succeeded);
+    }
+    std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
+
+    std::vector<std::string> calls;
+    std::vector<std::function<void(bool)>> completions;
+};
+
+class RecordingWorkspace final : public Workspace {
+public:
+    void openURL(const std::string& uri) override { opened.push_back(uri); }
+    void revealFile(const std::filesystem::path& file) override { revealed.push_back(file); }
+
+    std::vector<std::string> opened;
+    std::vector<std::filesystem::path> revealed;
+};
+
+std::string testPage(std::string_view fragment, std::optional<AppearanceMode> theme) {
+    return "[" + (theme ? std::string(rawValue(*theme)) : std::string("none")) + "]" + std::string(fragment);
+}
+
+class MarkdownWebViewTest : public ::testing::Test {
+protected:
+    MarkdownWebViewTest() {
+        view.html = "<p>one</p>";
+        view.baseURL = "/docs";
+        view.appearanceMode = AppearanceMode::dark;
+        view.findQuery = "old";
+        view.findNextCounter = 3;
+        view.findPrevCounter = 3;
+        view.printCounter = 3;
+        view.scrollFraction = Binding<double>::to(&scrollFraction);
+        view.onPaneActivated = [this] { ++activations; };
+    }
+
+    MarkdownWebView::Coordinator& create() {
+        coordinator = std::make_unique<MarkdownWebView::Coordinator>(view, page, workspace, scheduler, testPage);
+        return *coordinator;
+    }
+
+    // A coordinator whose page shows view, with every call finished and every timer run.
+    MarkdownWebView::Coordinator& settled() {
+        create();
+        coordinator->didFinishNavigation();
+        coordinator->update(view);
+        while (!page.completions.empty()) page.completeNext(true);
+        scheduler.advance(1s);
+        page.takeCalls();
+        return *coordinator;
+    }
+
+    MarkdownWebView view;
+    double scrollFraction = 0;
+    int activations = 0;
+    RecordingPage page;
+    RecordingWorkspace workspace;
+    VirtualScheduler scheduler;
+    std::unique_ptr<MarkdownWebView::Coordinator> coordinator;
+};
+
+TEST_F(MarkdownWebViewTest, CreationLoadsThePageOnceAndTheFirstUpdateOnlySetsTheTheme) {
+    create();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>one</p> @ file:///docs/"));
+
+    // The load in flight already carries the fragment; the other parts are sent as they are.
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("eval setTheme('dark')", "call findInPage(query); query=old",
+                                              "eval findNext();", "eval findPrev();", "print"));
+    coordinator->didFinishNavigation();
+    scheduler.advance(1s);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+}
+
+struct UpdateCase {
+    const char* name;
+    std::function<void(MarkdownWebView&)> change;
+    std::vector<std::string> calls;
+};
+
+class MarkdownWebViewUpdateTest : public MarkdownWebViewTest, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(MarkdownWebViewUpdateTest, TurnsEachDifferenceIntoOnePageCall) {
+    settled();
+    GetParam().change(view);
+    coordinator->update(view);
+    EXPECT_EQ(page.takeCalls(), GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownWebViewUpdateTest,
+    ::testing::Values(
+        UpdateCase{"NothingChanged", [](MarkdownWebView&) {}, {}},
+        UpdateCase{"CallbackAndBindingOnly",
+                   [](MarkdownWebView& v) {
+                       v.onPaneActivated = [] {};
+                       v.scrollFraction = {};
+                   },
+                   {}},
+        UpdateCase{"DarkToAuto", [](MarkdownWebView& v) { v.appearanceMode = AppearanceMode::automatic; },
+                   {"eval setTheme(null)"}},
+        UpdateCase{"DarkToLight", [](MarkdownWebView& v) { v.appearanceMode = AppearanceMode::light; },
+                   {"eval setTheme('light')"}},
+        UpdateCase{"NewFragment", [](MarkdownWebView& v) { v.html = "<p>two</p>"; },
+                   {"call updateContent(html); html=<p>two</p>"}},
+        UpdateCase{"FragmentWithQuotesTravelsAsAnArgument",
+                   [](MarkdownWebView& v) { v.html = "<p>\"');alert(1)//</p>"; },
+                   {"call updateContent(html); html=<p>\"');alert(1)//</p>"}},
+        UpdateCase{"OtherFolderSameFragment", [](MarkdownWebView& v) { v.baseURL = "/other"; },
+                   {"load [dark]<p>one</p> @ file:///other/"}},
+        UpdateCase{"OtherFolderNewFragment",
+                   [](MarkdownWebView& v) {
+                       v.baseURL = "/other";
+                       v.html = "<p>two</p>";
+                   },
+                   {"load [dark]<p>two</p> @ file:///other/"}},
+        UpdateCase{"NoFolder", [](MarkdownWebView& v) { v.baseURL.reset(); }, {"load [dark]<p>one</p> @ about:blank"}},
+        UpdateCase{"FindQuery", [](MarkdownWebView& v) { v.findQuery = "new"; },
+                   {"call findInPage(query); query=new"}},
+        UpdateCase{"FindQueryCleared", [](MarkdownWebView& v) { v.findQuery.clear(); }, {"call findInPage(query); query="}},
+        UpdateCase{"NextRaisedByTwo", [](MarkdownWebView& v) { v.findNextCounter = 5; }, {"eval findNext();"}},
+        UpdateCase{"PreviousLowered", [](MarkdownWebView& v) { v.findPrevCounter = 1; }, {"eval findPrev();"}},
+        UpdateCase{"Print", [](MarkdownWebView& v) { v.printCounter = 4; }, {"print"}},
+        UpdateCase{"EverythingInOrder",
+                   [](MarkdownWebView& v) {
+                       v.printCounter = 9;
+                       v.findPrevCounter = 9;
+                       v.findNextCounter = 9;
+                       v.findQuery = "q";
+                       v.appearanceMode = AppearanceMode::light;
+                       v.html = "<p>all</p>";
+                   },
+                   {"call updateContent(html); html=<p>all</p>", "eval setTheme('light')",
+                    "call findInPage(query); query=q", "eval findNext();", "eval findPrev();", "print"}}),
+    [](const ::testing::TestParamInfo<UpdateCase>& row) { return std::string(row.param.name); });
+
+TEST_F(MarkdownWebViewTest, ContentUpdateRestoresTheScrollPositionFiftyMillisecondsLater) {
+    settled();
+    scrollFraction = 0.25;
+    view.html = "<p>two</p>";
+    coordinator->update(view);
+    page.takeCalls();
+    scrollFraction = 0.9;  // what the page reports in between does not change the restore
+    scheduler.advance(49ms);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+    scheduler.advance(1ms);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.25)"));
+}
+
+TEST_F(MarkdownWebViewTest, FailedContentUpdateLoadsTheLatestContentAndRestoresItsScroll) {
+    settled();
+    scrollFraction = 0.5;
+    view.html = "<p>two</p>";
+    coordinator->update(view);
+    view.html = "<p>three</p>";
+    view.appearanceMode = AppearanceMode::automatic;
+    coordinator->update(view);
+    page.takeCalls();
+    scheduler.advance(1s);  // both early restores reach the old page
+    page.takeCalls();
+
+    page.completeNext(false);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [none]<p>three</p> @ file:///docs/"));
+    // The newer call fails as well; the load in flight already carries its content.
+    page.completeNext(false);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+
+    coordinator->didFinishNavigation();
+    scheduler.advance(50ms);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.5)"));
+}
+
+TEST_F(MarkdownWebViewTest, ChangesDuringALoadRestartItOrFollowItsEnd) {
+    create();
+    coordinator->update(view);
+    page.takeCalls();
+
+    view.html = "<p>two</p>";
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>two</p> @ file:///docs/"));
+
+    view.appearanceMode = AppearanceMode::light;
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("eval setTheme('light')"));  // reaches the old page only
+    coordinator->didFinishNavigation();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("eval setTheme('light')"));
+
+    view.html = "<p>three</p>";
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>three</p>"));
+}
+
+TEST_F(MarkdownWebViewTest, DeadWebProcessReloadsTheLastContentAndItsScrollPosition) {
+    settled();
+    scrollFraction = 0.4;
+    coordinator->webContentProcessDidTerminate();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>one</p> @ file:///docs/"));
+    scheduler.advance(1s);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+    coordinator->didFinishNavigation();
+    scheduler.advance(49ms);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+    scheduler.advance(1ms);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.4)"));
+
+    // Only once: a later finished load restores nothing.
+    coordinator->didFinishNavigation();
+    scheduler.advance(1s);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+}
+
+TEST_F(MarkdownWebViewTest, DeadWebProcessAtTheTopOrBeforeAnyContentRestoresNothing) {
+    view.appearanceMode = AppearanceMode::automatic;
+    create();
+    page.takeCalls();
+    coordinator->webContentProcessDidTerminate();
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+
+    coordinator->update(view);
+    coordinator->didFinishNavigation();
+    scheduler.advance(1s);
+    page.takeCalls();
+    coordinator->webContentProcessDidTerminate();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [none]<p>one</p> @ file:///docs/"));
+    coordinator->didFinishNavigation();
+    scheduler.advance(1s);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+}
+
+TEST_F(MarkdownWebViewTest, CompletionsAfterTheCoordinatorWentDoNothing) {
+    settled();
+    view.html = "<p>two</p>";
+    coordinator->update(view);
+    page.takeCalls();
+    coordinator.reset();
+    page.completeNext(false);
+    scheduler.advance(1s);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+    EXPECT_EQ(scheduler.pendingTimers(), 0u);
+}
+
+struct MessageCase {
+    const char* channel;
+    ScriptMessageBody body;
+    std::vector<std::string> opened;
+    double scrollFraction;
+    int activations;
+};
+
+class MarkdownWebViewMessageTest : public MarkdownWebViewTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MarkdownWebViewMessageTest, AnswersOnlyWellFormedMessages) {
+    settled();
+    scrollFraction = 0.125;
+    coordinator->didReceiveScriptMessage(GetParam().channel, GetParam().body);
+    EXPECT_EQ(workspace.opened, GetParam().opened);
+    EXPECT_EQ(scrollFraction, GetParam().scrollFraction);
+    EXPECT_EQ(activations, GetParam().activations);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownWebViewMessageTest,
+    ::testing::Values(
+        MessageCase{"openURL", std::string("https://example.com/a?b#c"), {"https://example.com/a?b#c"}, 0.125, 0},
+        MessageCase{"openURL", std::string("HTTPS://EXAMPLE.COM/"), {"HTTPS://EXAMPLE.COM/"}, 0.125, 0},
+        MessageCase{"openURL", std::string("http://example.com/"), {"http://example.com/"}, 0.125, 0},
+        MessageCase{"openURL", std::string("mailto:reader@example.com"), {"mailto:reader@example.com"}, 0.125, 0},
+        MessageCase{"openURL", std::string("ftp://example.com/file"), {}, 0.125, 0},
+        MessageCase{"openURL", std::string("file:///etc/passwd"), {}, 0.125, 0},
+        MessageCase{"openURL", std::string("about:blank"), {}, 0.125, 0},
+        MessageCase{"openURL", std::string("javascript:alert(1)"), {}, 0.125, 0},
+        MessageCase{"openURL", std::string("no scheme at all"), {}, 0.125, 0},
+        MessageCase{"openURL", std::string(""), {}, 0.125, 0},
+        MessageCase{"openURL", 1.0, {}, 0.125, 0},
+        MessageCase{"scrollPosition", 0.75, {}, 0.75, 0},
+        MessageCase{"scrollPosition", std::string("0.75"), {}, 0.125, 0},
+        MessageCase{"scrollPosition", std::monostate{}, {}, 0.125, 0},
+        MessageCase{"paneActivated", std::monostate{}, {}, 0.125, 1},
+        MessageCase{"paneActivated", std::string("anything"), {}, 0.125, 1},
+        MessageCase{"somethingElse", std::string("https://example.com/"), {}, 0.125, 0}));
+
+struct NavigationCase {
+    NavigationType type;
+    const char* url;
+    NavigationPolicy policy;
+    std::vector<std::string> opened;
+};
+
+class MarkdownWebViewNavigationTest : public MarkdownWebViewTest,
+                                      public ::testing::WithParamInterface<NavigationCase> {};
+
+TEST_P(MarkdownWebViewNavigationTest, LinksNeverNavigateThePage) {
+    settled();
+    EXPECT_EQ(coordinator->decidePolicy(GetParam().type, GetParam().url), GetParam().policy);
+    EXPECT_EQ(workspace.opened, GetParam().opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownWebViewNavigationTest,
+    ::testing::Values(
+        NavigationCase{NavigationType::other, "file:///docs/", NavigationPolicy::allow, {}},
+        NavigationCase{NavigationType::other, "about:blank", NavigationPolicy::allow, {}},
+        NavigationCase{NavigationType::linkActivated, "HTTPS://example.com/", NavigationPolicy::cancel,
+                       {"HTTPS://example.com/"}},
+        NavigationCase{NavigationType::linkActivated, "mailto:reader@example.com", NavigationPolicy::cancel,
+                       {"mailto:reader@example.com"}},
+        NavigationCase{NavigationType::linkActivated, "ftp://example.com/", NavigationPolicy::cancel, {}},
+        NavigationCase{NavigationType::linkActivated, "file:///docs/other.md", NavigationPolicy::cancel, {}},
+        NavigationCase{NavigationType::linkActivated, "", NavigationPolicy::cancel, {}}));
+
+TEST(ShortestDecimal, ReadsBackAsTheSameNumber) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.0, "0.0"}, Case{0.25, "0.25"}, Case{1e-05, "1e-05"}, Case{1.0, "1.0"},
+                          Case{0.4, "0.4"}, Case{0.1 + 0.2, "0.30000000000000004"}, Case{-0.5, "-0.5"}}) {
+        EXPECT_EQ(shortestDecimal(c.value), c.text) << c.value;
+    }
+}
+
+TEST(PageBaseURI, NamesTheFolderWithATrailingSlash) {
+    EXPECT_EQ(pageBaseURI(std::nullopt), "about:blank");
+    EXPECT_EQ(pageBaseURI(std::filesystem::path("/a b/c#d")), "file:///a%20b/c%23d/");
+    EXPECT_EQ(pageBaseURI(std::filesystem::path("/")), "file:///");
+}
+
+}  // namespace
+}  // namespace inkwarden
