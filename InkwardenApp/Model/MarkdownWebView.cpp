@@ -157,7 +157,21 @@ void MarkdownWebView::Coordinator::didReceiveScriptMessage(std::string_view chan
 }
 
 NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type, std::string_view url) {
-    if (type != NavigationType::linkActivated) return NavigationPolicy::allow;
+    const std::string page = pageBaseURI(lastBaseURL_);
+    const std::size_t hash = url.find('#');
+    const std::string_view withoutFragment = url.substr(0, hash);
+    if (type != NavigationType::linkActivated) {
+        return withoutFragment == page ? NavigationPolicy::allow : NavigationPolicy::cancel;
+    }
+    if (hash != std::string_view::npos && withoutFragment == page) {
+        // Documents give every link a new window as its target, so a link to a heading of the
+        // page itself arrives here too; the page scrolls to the heading instead.
+        page_.callAsyncJavaScript(
+            "var target = document.getElementById(decodeURIComponent(anchor));\n"
+            "if (target) target.scrollIntoView({block: 'start'});",
+            {{"anchor", std::string(url.substr(hash + 1))}}, [](bool) {});
+        return NavigationPolicy::cancel;
+    }
     openExternally(url);
     return NavigationPolicy::cancel;
 }

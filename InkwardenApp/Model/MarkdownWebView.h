@@ -83,8 +83,10 @@ public:
     void webContentProcessDidTerminate();
     // A message from the page on channel ("openURL", "scrollPosition" or "paneActivated").
     void didReceiveScriptMessage(std::string_view channel, const ScriptMessageBody& body);
-    // Whether a navigation may happen. Link activations never do: allowed schemes go to the
-    // system instead, anything else is dropped.
+    // Whether a navigation to url may happen. The page never leaves itself: a link to one of its
+    // own anchors scrolls the page there; any other link goes to the system when its scheme is
+    // allowed, or nowhere; other navigations may only load the page itself (the bridge's own
+    // loads), so that nothing, a file dropped on the view included, replaces the document.
     NavigationPolicy decidePolicy(NavigationType type, std::string_view url);
 
 private:

@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/MarkdownWebView.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "model/DesktopFakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -47,15 +48,6 @@ public:
     std::vector<std::function<void(bool)>> completions;
 };
 
-class RecordingWorkspace final : public Workspace {
-public:
-    void openURL(const std::string& uri) override { opened.push_back(uri); }
-    void revealFile(const std::filesystem::path& file) override { revealed.push_back(file); }
-
-    std::vector<std::string> opened;
-    std::vector<std::filesystem::path> revealed;
-};
-
 std::string testPage(std::string_view fragment, std::optional<AppearanceMode> theme) {
     return "[" + (theme ? std::string(rawValue(*theme)) : std::string("none")) + "]" + std::string(fragment);
 }
@@ -94,7 +86,7 @@ protected:
     double scrollFraction = 0;
     int activations = 0;
     RecordingPage page;
-    RecordingWorkspace workspace;
+    testing::FakeWorkspace workspace;
     VirtualScheduler scheduler;
     std::unique_ptr<MarkdownWebView::Coordinator> coordinator;
 };
@@ -293,7 +285,7 @@ TEST_P(MarkdownWebViewMessageTest, AnswersOnlyWellFormedMessages) {
     settled();
     scrollFraction = 0.125;
     coordinator->didReceiveScriptMessage(GetParam().channel, GetParam().body);
-    EXPECT_EQ(workspace.opened, GetParam().opened);
+    EXPECT_EQ(workspace.openedURLs, GetParam().opened);
     EXPECT_EQ(scrollFraction, GetParam().scrollFraction);
     EXPECT_EQ(activations, GetParam().activations);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
@@ -333,14 +325,29 @@ class MarkdownWebViewNavigationTest : public MarkdownWebViewTest,
 TEST_P(MarkdownWebViewNavigationTest, LinksNeverNavigateThePage) {
     settled();
     EXPECT_EQ(coordinator->decidePolicy(GetParam().type, GetParam().url), GetParam().policy);
-    EXPECT_EQ(workspace.opened, GetParam().opened);
+    EXPECT_EQ(workspace.openedURLs, GetParam().opened);
+}
+
+TEST_F(MarkdownWebViewTest, ALinkToAnAnchorOfThePageScrollsThere) {
+    settled();
+    EXPECT_EQ(coordinator->decidePolicy(NavigationType::linkActivated, "file:///docs/#%C3%BCber-uns"),
+              NavigationPolicy::cancel);
+    ASSERT_EQ(page.calls.size(), 1u);
+    EXPECT_THAT(page.calls[0], ::testing::StartsWith("call var target = document.getElementById(decodeURIComponent(anchor));"));
+    EXPECT_THAT(page.calls[0], ::testing::EndsWith(" anchor=%C3%BCber-uns"));
+    EXPECT_THAT(workspace.openedURLs, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MarkdownWebViewNavigationTest,
     ::testing::Values(
         NavigationCase{NavigationType::other, "file:///docs/", NavigationPolicy::allow, {}},
-        NavigationCase{NavigationType::other, "about:blank", NavigationPolicy::allow, {}},
+        NavigationCase{NavigationType::other, "file:///docs/#section", NavigationPolicy::allow, {}},
+        NavigationCase{NavigationType::other, "file:///docs/dropped.md", NavigationPolicy::cancel, {}},
+        NavigationCase{NavigationType::other, "about:blank", NavigationPolicy::cancel, {}},
+        NavigationCase{NavigationType::other, "https://example.com/", NavigationPolicy::cancel, {}},
+        NavigationCase{NavigationType::linkActivated, "file:///docs/#section", NavigationPolicy::cancel, {}},
+        NavigationCase{NavigationType::linkActivated, "file:///docs/", NavigationPolicy::cancel, {}},
         NavigationCase{NavigationType::linkActivated, "HTTPS://example.com/", NavigationPolicy::cancel,
                        {"HTTPS://example.com/"}},
         NavigationCase{NavigationType::linkActivated, "mailto:reader@example.com", NavigationPolicy::cancel,
