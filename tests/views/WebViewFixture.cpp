@@ -148,10 +148,30 @@ WebViewFixture::WebViewFixture(Options opts)
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), this);
 
+    showWindow(GTK_WIDGET(view));
+}
+
+WebViewFixture::WebViewFixture(GtkWidget* content, WebKitWebView* webView)
+    : WebViewFixture(content, webView, Options{})
+{
+}
+
+WebViewFixture::WebViewFixture(GtkWidget* content, WebKitWebView* webView, Options opts)
+    : options(std::move(opts)),
+      channels{{this, channelNames[0]}, {this, channelNames[1]}, {this, channelNames[2]}},
+      view(webView)
+{
+    ensureDisplay();
+    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
+    showWindow(content);
+}
+
+void WebViewFixture::showWindow(GtkWidget* content)
+{
     windowWidget = GTK_WINDOW(gtk_window_new());
     gtk_window_set_decorated(windowWidget, FALSE);
     gtk_window_set_default_size(windowWidget, options.width, options.height);
-    gtk_window_set_child(windowWidget, GTK_WIDGET(view));
+    gtk_window_set_child(windowWidget, content);
     gtk_window_present(windowWidget);
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(windowWidget)); }, "the window to be mapped");
 }
@@ -159,11 +179,13 @@ WebViewFixture::WebViewFixture(Options opts)
 WebViewFixture::~WebViewFixture()
 {
     g_signal_handlers_disconnect_by_data(view, this);
-    for (Channel& channel : channels) {
-        g_signal_handlers_disconnect_by_data(contentManager, &channel);
-    }
     gtk_window_destroy(windowWidget);
-    g_object_unref(contentManager);
+    if (contentManager) {
+        for (Channel& channel : channels) {
+            g_signal_handlers_disconnect_by_data(contentManager, &channel);
+        }
+        g_object_unref(contentManager);
+    }
     // Let the engine finish tearing the view down before the next fixture starts.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
@@ -402,11 +424,8 @@ PageEvent WebViewFixture::waitForEvent(std::size_t previousSize)
     return {event.value("key", std::string()), event.value("defaultPrevented", false)};
 }
 
-void WebViewFixture::focusForInput()
+void WebViewFixture::activateWindow()
 {
-    if (focused) {
-        return;
-    }
     GdkDisplay* gdkDisplay = gtk_widget_get_display(GTK_WIDGET(windowWidget));
     Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
     Window window = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(windowWidget)));
@@ -416,14 +435,21 @@ void WebViewFixture::focusForInput()
     XSync(display, False);
     gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
     runUntil([this] { return gtk_window_is_active(windowWidget); }, "the window to become active");
+}
+
+void WebViewFixture::focusForInput()
+{
+    if (focused) {
+        return;
+    }
+    activateWindow();
     gtk_widget_grab_focus(GTK_WIDGET(view));
     waitFor("document.hasFocus()");
     focused = true;
 }
 
-PageEvent WebViewFixture::pressKey(std::string_view keyName, KeyModifier modifiers)
+void WebViewFixture::sendKeyEvents(std::string_view keyName, KeyModifier modifiers)
 {
-    focusForInput();
     Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(GTK_WIDGET(windowWidget)));
     KeySym symbol = XStringToKeysym(std::string(keyName).c_str());
     KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
@@ -444,8 +470,6 @@ PageEvent WebViewFixture::pressKey(std::string_view keyName, KeyModifier modifie
     if (has(KeyModifier::alt)) {
         held.push_back(XKeysymToKeycode(display, XK_Alt_L));
     }
-
-    std::size_t before = eventLogSize();
     for (KeyCode modifier : held) {
         XTestFakeKeyEvent(display, modifier, True, CurrentTime);
     }
@@ -455,7 +479,21 @@ PageEvent WebViewFixture::pressKey(std::string_view keyName, KeyModifier modifie
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
     }
     XFlush(display);
+}
+
+PageEvent WebViewFixture::pressKey(std::string_view keyName, KeyModifier modifiers)
+{
+    focusForInput();
+    std::size_t before = eventLogSize();
+    sendKeyEvents(keyName, modifiers);
     return waitForEvent(before);
+}
+
+void WebViewFixture::sendKey(std::string_view keyName, KeyModifier modifiers)
+{
+    activateWindow();
+    focused = false;  // the key may move the focus; the next page input takes it back
+    sendKeyEvents(keyName, modifiers);
 }
 
 PageEvent WebViewFixture::click(std::string_view selector, int button)

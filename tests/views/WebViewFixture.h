@@ -61,6 +61,12 @@ public:
 
     WebViewFixture();
     explicit WebViewFixture(Options options);
+    // Drives webView, a view that the code under test set up itself (scripts, message handlers,
+    // navigation policy), shown in the fixture's window inside content. The fixture adds no
+    // handlers of its own, so messages() and cancelledNavigations() stay empty; call
+    // installEventLog() once a page has loaded before pressing keys or clicking in it.
+    WebViewFixture(GtkWidget* content, WebKitWebView* webView);
+    WebViewFixture(GtkWidget* content, WebKitWebView* webView, Options options);
     ~WebViewFixture();
     WebViewFixture(const WebViewFixture&) = delete;
     WebViewFixture& operator=(const WebViewFixture&) = delete;
@@ -114,6 +120,9 @@ public:
     // "less"...) with modifiers held, and returns once the page has handled it. Shift is added
     // when the key's symbol needs it on the current keyboard layout.
     PageEvent pressKey(std::string_view keyName, KeyModifier modifiers = KeyModifier::none);
+    // Presses and releases a key the same way for whatever widget of the window has the focus,
+    // without moving the focus to the page and without waiting for anyone to handle it.
+    void sendKey(std::string_view keyName, KeyModifier modifiers = KeyModifier::none);
     // Moves the pointer to the centre of the first element matching selector and presses and
     // releases mouse button (1 left, 2 middle, 3 right); returns once the page has seen the
     // release (for button 1, the click).
@@ -124,9 +133,14 @@ public:
     void installPageClock();
     void advancePageClock(std::chrono::milliseconds delta);
 
-private:
-    void focusForInput();
+    // Starts recording key presses and clicks in the current page; loadPage does it itself.
     void installEventLog();
+
+private:
+    void showWindow(GtkWidget* content);
+    void activateWindow();
+    void focusForInput();
+    void sendKeyEvents(std::string_view keyName, KeyModifier modifiers);
     std::size_t eventLogSize();
     PageEvent waitForEvent(std::size_t previousSize);
 
