@@ -1,0 +1,188 @@
+#include "InkwardenApp/Model/DocumentPaneModel.h"
+
+#include "InkwardenCore/HTMLEscaping.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace inkwarden {
+
+namespace {
+
+std::string_view failureTitle(DocumentReadError error) {
+    switch (error) {
+        case DocumentReadError::notFound: return "File not found";
+        case DocumentReadError::tooLarge: return "File exceeds 10 MB limit";
+        case DocumentReadError::unreadable: return "Unable to read file";
+    }
+    return "Unable to read file";
+}
+
+std::string formatMilliseconds(double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", ms);
+    return text;
+}
+
+}  // namespace
+
+std::string failureFragment(const std::filesystem::path& url, DocumentReadError error) {
+    std::string fragment =
+        "<p style=\"color:var(--text-secondary);text-align:center;padding:4em 2em;font-family:var(--font-sans);\">"
+        "<strong>";
+    fragment += failureTitle(error);
+    fragment += "</strong><br><span style=\"font-size:0.85em;\">";
+    appendEscapedHTML(fragment, url.filename().string());
+    fragment += "</span></p>";
+    return fragment;
+}
+
+DocumentPaneModel::DocumentPaneModel(std::filesystem::path url, AppearanceMode appearanceMode,
+                                     DocumentRenderService& renderService, Scheduler& scheduler,
+                                     MetricRecorder recordMetric)
+    : url_(std::move(url)),
+      appearanceMode_(appearanceMode),
+      renderService_(renderService),
+      scheduler_(scheduler),
+      recordMetric_(std::move(recordMetric)),
+      renderedURL_(url_) {}
+
+void DocumentPaneModel::appear() {
+    if (inView_) return;
+    inView_ = true;
+    scheduleRender("appear");
+    startWatching();
+}
+
+void DocumentPaneModel::disappear() {
+    if (!inView_) return;
+    inView_ = false;
+    renderTask_.reset();
+    fileWatcher_.reset();
+}
+
+void DocumentPaneModel::setURL(std::filesystem::path url) {
+    if (url == url_) return;
+    url_ = std::move(url);
+    renderTask_.reset();
+    fileWatcher_.reset();
+    scrollFraction_ = 0;
+    currentText_.reset();
+    hadRenderFailure_ = false;
+    // Without a page yet, the next page starts in the new document's folder.
+    if (renderedHTML_.empty()) renderedURL_ = url_;
+    changed_.emit();
+    if (!inView_) return;
+    scheduleRender("url-change");
+    startWatching();
+}
+
+void DocumentPaneModel::setAppearanceMode(AppearanceMode mode) {
+    if (mode == appearanceMode_) return;
+    appearanceMode_ = mode;
+    changed_.emit();
+}
+
+void DocumentPaneModel::setShowFindBar(bool show) {
+    if (show == showFindBar_) return;
+    showFindBar_ = show;
+    if (!show) findQuery_.clear();
+    changed_.emit();
+    if (show) focusFindField_.emit();
+}
+
+void DocumentPaneModel::setTriggerPrint(bool trigger) {
+    if (trigger == triggerPrint_) return;
+    triggerPrint_ = trigger;
+    if (!trigger) return;
+    ++printCounter_;
+    changed_.emit();
+    if (onPrintDone) onPrintDone();
+}
+
+void DocumentPaneModel::setFindQuery(std::string query) {
+    if (query == findQuery_) return;
+    findQuery_ = std::move(query);
+    changed_.emit();
+}
+
+void DocumentPaneModel::findNext() {
+    ++findNextCounter_;
+    changed_.emit();
+}
+
+void DocumentPaneModel::findPrevious() {
+    ++findPrevCounter_;
+    changed_.emit();
+}
+
+void DocumentPaneModel::dismissFind() {
+    setFindQuery(std::string());
+    if (onDismissFind) onDismissFind();
+}
+
+MarkdownWebView DocumentPaneModel::webView() {
+    MarkdownWebView view;
+    view.html = renderedHTML_;
+    view.baseURL = renderedURL_.parent_path();
+    view.appearanceMode = appearanceMode_;
+    view.findQuery = findQuery_;
+    view.findNextCounter = findNextCounter_;
+    view.findPrevCounter = findPrevCounter_;
+    view.printCounter = printCounter_;
+    view.onPaneActivated = [this] {
+        if (onActivated) onActivated();
+    };
+    view.scrollFraction = Binding<double>::to(&scrollFraction_);
+    return view;
+}
+
+void DocumentPaneModel::scheduleRender(std::string_view context) {
+    renderTask_.reset();
+    const std::uint64_t generation = ++renderGeneration_;
+    const TimePoint start = scheduler_.now();
+    const std::filesystem::path url = url_;
+    renderTask_ = renderService_.render(
+        url, maxBytes, [this, generation, start, url, context = std::string(context)](DocumentRenderResult result) {
+            const std::chrono::duration<double, std::milli> elapsed = scheduler_.now() - start;
+            if (generation == renderGeneration_) renderTask_.reset();
+            if (generation == renderGeneration_ && url == url_) apply(result, url, elapsed.count(), context);
+            log_.debug("Rendered " + url.filename().string() + " in " + formatMilliseconds(elapsed.count()) + "ms [" +
+                       context + "]");
+        });
+}
+
+void DocumentPaneModel::apply(const DocumentRenderResult& result, const std::filesystem::path& url, double ms,
+                              std::string_view context) {
+    if (!result.isSuccess()) {
+        hadRenderFailure_ = true;
+        renderedHTML_ = failureFragment(url, result.error());
+        renderedURL_ = url;
+        changed_.emit();
+        return;
+    }
+    const RenderedDocument& document = result.document();
+    // The first render of a document always replaces the page: an empty document, or one whose
+    // text equals the previous document's, would otherwise keep showing the previous page.
+    const bool replace = hadRenderFailure_ || renderedHTML_.empty() || !currentText_ || document.text != *currentText_;
+    currentText_ = document.text;
+    hadRenderFailure_ = false;
+    if (replace) {
+        renderedHTML_ = document.html;
+        renderedURL_ = url;
+        changed_.emit();
+    }
+    if (recordMetric_) recordMetric_(context == "url-change" ? "switch_render_ms" : "render_ms", ms, context);
+}
+
+void DocumentPaneModel::startWatching() {
+    const std::filesystem::path watched = url_;
+    fileWatcher_ = FileWatcher::create(
+        watched,
+        [this, watched] {
+            if (watched == url_) scheduleRender("file-change");
+        },
+        scheduler_);
+}
+
+}  // namespace inkwarden

@@ -1,0 +1,321 @@
+#include "InkwardenApp/Model/DocumentPaneModel.h"
+
+#include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "support/LogCapture.h"
+#include "support/MainLoop.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace inkwarden {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::dispatchPendingEvents;
+using testing::LogCapture;
+using testing::LogLine;
+using testing::TemporaryDirectory;
+using testing::writeFile;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct Metric {
+    std::string metric;
+    double ms;
+    std::string context;
+    bool operator==(const Metric&) const = default;
+};
+
+LogLine rendered(const std::string& name, const std::string& context) {
+    return {LogLevel::debug, "DocumentPane", "Rendered " + name + " in 0.0ms [" + context + "]"};
+}
+
+class DocumentPaneModelTest : public ::testing::Test {
+protected:
+    DocumentPaneModelTest()
+        : service(scheduler, [this](std::string_view text) {
+              ++renders;
+              return "<p>" + std::string(text) + "</p>";
+          }) {
+        writeFile(a, "alpha");
+        writeFile(b, "beta");
+    }
+
+    DocumentPaneModel& pane(const fs::path& url) {
+        model = std::make_unique<DocumentPaneModel>(
+            url, AppearanceMode::automatic, service, scheduler,
+            [this](std::string_view metric, double ms, std::string_view context) {
+                metrics.push_back({std::string(metric), ms, std::string(context)});
+            });
+        model->changed().connect([this] { ++changes; });
+        return *model;
+    }
+    // Runs the service until the pane has no render in flight, moving virtual time through the
+    // pauses between read attempts.
+    void finishRender() {
+        for (int step = 0; step < 10; ++step) {
+            service.cacheOrder();  // returns once the service has done what it was asked so far
+            scheduler.runPosted();
+            if (!model->isRendering()) return;
+            scheduler.advance(DocumentRenderService::retryDelay);
+        }
+        FAIL() << "the render did not finish";
+    }
+    // Lets the watcher see what happened to the file, then waits out its debounce and the render.
+    void fileEvents() {
+        for (int i = 0; i < 40 && !model->isRendering(); ++i) {
+            dispatchPendingEvents();
+            scheduler.advance(50ms);
+        }
+        finishRender();
+    }
+    // The pane's own log lines.
+    std::vector<LogLine> lines() const {
+        std::vector<LogLine> own;
+        for (const LogLine& line : log.lines()) {
+            if (line.category == "DocumentPane") own.push_back(line);
+        }
+        return own;
+    }
+
+    LogCapture log;
+    TemporaryDirectory directory;
+    const fs::path a = directory / "one" / "a.md";
+    const fs::path b = directory / "two" / "b.md";
+    VirtualScheduler scheduler;
+    std::atomic<int> renders = 0;
+    DocumentRenderService service;
+    std::unique_ptr<DocumentPaneModel> model;
+    std::vector<Metric> metrics;
+    int changes = 0;
+};
+
+TEST_F(DocumentPaneModelTest, AppearingRendersWatchesAndReports) {
+    DocumentPaneModel& p = pane(a);
+    EXPECT_EQ(renders, 0);  // nothing is read before the pane is in view
+    p.appear();
+    EXPECT_TRUE(p.isWatching());
+    EXPECT_EQ(p.renderGeneration(), 1u);
+    finishRender();
+
+    EXPECT_EQ(p.renderedHTML(), "<p>alpha</p>");
+    EXPECT_EQ(p.currentText(), "alpha");
+    EXPECT_EQ(p.webView().html, "<p>alpha</p>");
+    EXPECT_EQ(p.webView().baseURL, a.parent_path());
+    EXPECT_EQ(changes, 1);
+    EXPECT_THAT(metrics, ElementsAre(Metric{"render_ms", 0.0, "appear"}));
+    EXPECT_THAT(lines(), ElementsAre(rendered("a.md", "appear")));
+}
+
+TEST_F(DocumentPaneModelTest, SwitchingKeepsThePageUntilTheNewDocumentArrives) {
+    DocumentPaneModel& p = pane(a);
+    p.appear();
+    finishRender();
+    p.webView().scrollFraction.set(0.6);
+
+    p.setURL(b);
+    EXPECT_EQ(p.scrollFraction(), 0.0);
+    EXPECT_EQ(p.currentText(), "");
+    EXPECT_EQ(p.webView().html, "<p>alpha</p>");
+    EXPECT_EQ(p.webView().baseURL, a.parent_path());  // the page's folder goes with its content
+    finishRender();
+
+    EXPECT_EQ(p.webView().html, "<p>beta</p>");
+    EXPECT_EQ(p.webView().baseURL, b.parent_path());
+    EXPECT_THAT(metrics, ElementsAre(Metric{"render_ms", 0.0, "appear"}, Metric{"switch_render_ms", 0.0, "url-change"}));
+}
+
+TEST_F(DocumentPaneModelTest, OnlyTheLastOfThreeQuickSwitchesIsAppliedOrLogged) {
+    const fs::path c = directory / "c.md";
+    writeFile(c, "gamma");
+    DocumentPaneModel& p = pane(a);
+    p.appear();
+    finishRender();
+    metrics.clear();
+
+    p.setURL(b);
+    p.setURL(c);
+    p.setURL(a);
+    EXPECT_EQ(p.renderGeneration(), 4u);
+    finishRender();
+
+    EXPECT_EQ(p.renderedHTML(), "<p>alpha</p>");
+    EXPECT_THAT(metrics, ElementsAre(Metric{"switch_render_ms", 0.0, "url-change"}));
+    EXPECT_THAT(lines(), ElementsAre(rendered("a.md", "appear"), rendered("a.md", "url-change")));
+}
+
+struct FailureCase {
+    const char* name;
+    const char* fileName;
+    long size;  // -1: no file
+    std::string fragment;
+};
+
+class DocumentPaneFailureTest : public DocumentPaneModelTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DocumentPaneFailureTest, ShowsANoticeWithTheFileName) {
+    const fs::path file = directory / GetParam().fileName;
+    if (GetParam().size >= 0) writeFile(file, std::string(static_cast<std::size_t>(GetParam().size), 'x'));
+    DocumentPaneModel& p = pane(file);
+    p.appear();
+    finishRender();
+
+    EXPECT_TRUE(p.hadRenderFailure());
+    EXPECT_EQ(p.renderedHTML(), GetParam().fragment);
+    EXPECT_EQ(p.isWatching(), GetParam().size >= 0);  // a missing file cannot be watched
+    EXPECT_THAT(metrics, IsEmpty());
+    EXPECT_EQ(lines().size(), 1u);
+}
+
+const std::string noticeStart =
+    "<p style=\"color:var(--text-secondary);text-align:center;padding:4em 2em;font-family:var(--font-sans);\">";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentPaneFailureTest,
+    ::testing::Values(
+        FailureCase{"Missing", "gone.md", -1,
+                    noticeStart + "<strong>File not found</strong><br><span style=\"font-size:0.85em;\">gone.md</span></p>"},
+        FailureCase{"TooLarge", "big.md", 10'000'001,
+                    noticeStart +
+                        "<strong>File exceeds 10 MB limit</strong><br><span style=\"font-size:0.85em;\">big.md</span></p>"},
+        FailureCase{"NameEscaped", "a<b>&\"'.md", -1,
+                    noticeStart + "<strong>File not found</strong><br><span style=\"font-size:0.85em;\">"
+                                  "a&lt;b&gt;&amp;&quot;&#39;.md</span></p>"}),
+    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+TEST(FailureFragment, NamesEachError) {
+    EXPECT_THAT(failureFragment("/x/y.md", DocumentReadError::unreadable),
+                ::testing::HasSubstr("<strong>Unable to read file</strong>"));
+}
+
+TEST_F(DocumentPaneModelTest, TheLimitIsTenMillionBytes) {
+    writeFile(a, std::string(10'000'000, 'x'));
+    DocumentPaneModel& p = pane(a);
+    p.appear();
+    finishRender();
+    EXPECT_FALSE(p.hadRenderFailure());
+    EXPECT_EQ(p.currentText().size(), 10'000'000u);
+}
+
+TEST_F(DocumentPaneModelTest, SavesAreShownAndUnchangedSavesLeaveThePageAlone) {
+    DocumentPaneModel& p = pane(a);
+    p.appear();
+    finishRender();
+
+    writeFile(a, "alpha two");
+    fileEvents();
+    EXPECT_EQ(p.renderedHTML(), "<p>alpha two</p>");
+    EXPECT_EQ(changes, 2);
+
+    // Same text written again: rendered, measured and logged, but the page is not touched.
+    writeFile(a, "alpha two");
+    fileEvents();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(renders, 3);
+    EXPECT_THAT(metrics, ElementsAre(Metric{"render_ms", 0.0, "appear"}, Metric{"render_ms", 0.0, "file-change"},
+                                     Metric{"render_ms", 0.0, "file-change"}));
+    EXPECT_EQ(lines().back(), rendered("a.md", "file-change"));
+}
+
+TEST_F(DocumentPaneModelTest, AfterAFailureTheSameTextReplacesTheNotice) {
+    DocumentPaneModel& p = pane(a);
+    p.appear();
+    finishRender();
+
+    fs::remove(a);
+    fileEvents();
+    EXPECT_TRUE(p.hadRenderFailure());
+    EXPECT_EQ(p.currentText(), "alpha");  // the last success is kept
+
+    writeFile(a, "alpha");
+    fileEvents();
+    EXPECT_FALSE(p.hadRenderFailure());
+    EXPECT_EQ(p.renderedHTML(), "<p>alpha</p>");
+}
+
+TEST_F(DocumentPaneModelTest, TheFirstRenderOfAnotherDocumentAlwaysReplacesThePage) {
+    // Equal text in another folder: the page must move there for its relative references.
+    writeFile(b, "alpha");
+    DocumentPaneModel& p = pane(a);
+    p.appear();
+    finishRender();
+    p.setURL(b);
+    const int before = changes;
+    finishRender();
+    EXPECT_EQ(p.webView().baseURL, b.parent_path());
+    EXPECT_EQ(changes, before + 1);
+
+    // An empty document replaces the previous page instead of leaving it on screen.
+    const fs::path empty = directory / "empty.md";
+    writeFile(empty, "");
+    p.setURL(empty);
+    finishRender();
+    EXPECT_EQ(p.renderedHTML(), "<p></p>");
+}
+
+TEST_F(DocumentPaneModelTest, LeavingTheViewDropsTheRenderAndTheWatcher) {
+    DocumentPaneModel& p = pane(a);
+    p.appear();
+    p.disappear();
+    EXPECT_FALSE(p.isWatching());
+    EXPECT_FALSE(p.isRendering());
+    service.cacheOrder();
+    scheduler.runPosted();
+    EXPECT_EQ(p.renderedHTML(), "");
+    EXPECT_THAT(lines(), IsEmpty());
+
+    // A change of document while out of view waits for the next appearance.
+    p.setURL(b);
+    EXPECT_FALSE(p.isRendering());
+    p.appear();
+    finishRender();
+    EXPECT_EQ(p.renderedHTML(), "<p>beta</p>");
+    EXPECT_THAT(lines(), ElementsAre(rendered("b.md", "appear")));
+}
+
+TEST_F(DocumentPaneModelTest, FindBarRequestsAndPrintRequests) {
+    DocumentPaneModel& p = pane(a);
+    int focusRequests = 0;
+    int dismissals = 0;
+    int printsDone = 0;
+    p.focusFindField().connect([&] { ++focusRequests; });
+    p.onDismissFind = [&] { ++dismissals; };
+    p.onPrintDone = [&] { ++printsDone; };
+
+    p.setShowFindBar(true);
+    EXPECT_EQ(focusRequests, 1);
+    p.setFindQuery("alp");
+    p.findNext();
+    p.findNext();
+    p.findPrevious();
+    EXPECT_EQ(p.webView().findQuery, "alp");
+    EXPECT_EQ(p.webView().findNextCounter, 2);
+    EXPECT_EQ(p.webView().findPrevCounter, 1);
+
+    // Closing by the window, by Escape or by the close button empties the query.
+    p.setShowFindBar(false);
+    EXPECT_EQ(p.findQuery(), "");
+    p.setShowFindBar(true);
+    p.setFindQuery("x");
+    p.dismissFind();
+    EXPECT_EQ(p.findQuery(), "");
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(focusRequests, 2);
+
+    p.setTriggerPrint(true);
+    p.setTriggerPrint(true);
+    p.setTriggerPrint(false);
+    EXPECT_EQ(p.webView().printCounter, 1);
+    p.setTriggerPrint(true);
+    EXPECT_EQ(p.webView().printCounter, 2);
+    EXPECT_EQ(printsDone, 2);
+}
+
+}  // namespace
+}  // namespace inkwarden
