@@ -1,0 +1,127 @@
+#include "InkwardenApp/Views/DocumentPane.h"
+
+#include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Views/InterfaceStyle.h"
+
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/root.h>
+
+namespace inkwarden {
+
+DocumentPane::Services DocumentPane::Services::shared(Workspace& workspace) {
+    return {DocumentRenderService::shared(), workspace, Scheduler::main(),
+            [](std::string_view metric, double ms, std::string_view context) {
+                PerformanceMetrics::shared().record(std::string(metric), ms, std::string(context));
+            }};
+}
+
+DocumentPane::DocumentPane(std::filesystem::path url, AppearanceMode appearanceMode, Services services)
+    : Gtk::Box(Gtk::Orientation::VERTICAL),
+      model_(std::move(url), appearanceMode, services.renderService, services.scheduler,
+             std::move(services.recordMetric)) {
+    installInterfaceStyle();
+    add_css_class("document-pane");
+    buildFindBar();
+    append(slide_);
+
+    webView_ = std::make_unique<MarkdownWebViewWidget>(model_.webView(), services.workspace, services.scheduler);
+    webView_->set_vexpand(true);
+    webView_->set_hexpand(true);
+    append(*webView_);
+
+    model_.changed().connect(sigc::mem_fun(*this, &DocumentPane::refresh));
+    model_.focusFindField().connect([this] { findField_.grab_focus(); });
+    signal_map().connect([this] { model_.appear(); });
+    signal_unmap().connect([this] { model_.disappear(); });
+}
+
+DocumentPane::~DocumentPane() { model_.disappear(); }
+
+void DocumentPane::buildFindBar() {
+    findBar_.add_css_class("find-bar");
+    findIcon_.set_from_icon_name("system-search-symbolic");
+    findIcon_.add_css_class("find-icon");
+
+    findField_.set_has_frame(false);
+    findField_.set_placeholder_text("Find in document…");
+    findField_.set_hexpand(true);
+    findField_.add_css_class("find-field");
+    findField_.signal_changed().connect([this] {
+        if (!refreshingFindField_) model_.setFindQuery(findField_.get_text());
+    });
+    findField_.signal_activate().connect([this] { model_.findNext(); });
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect(
+        [this](guint keyval, guint, Gdk::ModifierType state) { return onFindKey(keyval, state); }, false);
+    findField_.add_controller(keys);
+
+    previousButton_.set_icon_name("go-up-symbolic");
+    previousButton_.set_tooltip_text("Previous Match (Shift+Return)");
+    nextButton_.set_icon_name("go-down-symbolic");
+    nextButton_.set_tooltip_text("Next Match (Return)");
+    closeButton_.set_icon_name("window-close-symbolic");
+    closeButton_.set_tooltip_text("Close");
+    for (Gtk::Button* button : {&previousButton_, &nextButton_, &closeButton_}) {
+        button->set_has_frame(false);
+        button->set_focus_on_click(false);
+        button->add_css_class("find-button");
+    }
+    closeButton_.add_css_class("find-close");
+    previousButton_.signal_clicked().connect([this] { model_.findPrevious(); });
+    nextButton_.signal_clicked().connect([this] { model_.findNext(); });
+    closeButton_.signal_clicked().connect([this] { model_.dismissFind(); });
+
+    findBar_.append(findIcon_);
+    findBar_.append(findField_);
+    findBar_.append(previousButton_);
+    findBar_.append(nextButton_);
+    findBar_.append(closeButton_);
+
+    // The bar slides in from the top edge and fades at the same time.
+    fade_.set_transition_type(Gtk::RevealerTransitionType::CROSSFADE);
+    fade_.set_child(findBar_);
+    slide_.set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+    slide_.set_child(fade_);
+    refresh();
+}
+
+bool DocumentPane::onFindKey(guint keyval, Gdk::ModifierType state) {
+    const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
+                                    Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
+    if (keyval == GDK_KEY_Escape && modifiers == Gdk::ModifierType{}) {
+        model_.dismissFind();
+        return true;
+    }
+    if ((keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) && modifiers == Gdk::ModifierType::SHIFT_MASK) {
+        model_.findPrevious();
+        return true;
+    }
+    return false;
+}
+
+bool DocumentPane::findFieldHasFocus() {
+    // The entry itself never holds the focus: its text child does.
+    Gtk::Root* root = get_root();
+    Gtk::Widget* focus = root ? root->get_focus() : nullptr;
+    return focus && (focus == &findField_ || focus->is_ancestor(findField_));
+}
+
+void DocumentPane::refresh() {
+    const bool show = model_.showFindBar();
+    slide_.set_reveal_child(show);
+    fade_.set_reveal_child(show);
+    if (findField_.get_text().raw() != model_.findQuery()) {
+        refreshingFindField_ = true;
+        findField_.set_text(model_.findQuery());
+        refreshingFindField_ = false;
+    }
+    const bool matches = !model_.findQuery().empty();
+    previousButton_.set_visible(matches);
+    nextButton_.set_visible(matches);
+    // Leaving the find field gives the keyboard back to the page and its reading keys.
+    if (!show && webView_ && findFieldHasFocus()) gtk_widget_grab_focus(GTK_WIDGET(webView_->webView()));
+    if (webView_) webView_->update(model_.webView());
+}
+
+}  // namespace inkwarden

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "InkwardenApp/Model/DocumentPaneModel.h"
+#include "InkwardenApp/Platform/Scheduler.h"
+#include "InkwardenApp/Platform/Workspace.h"
+#include "InkwardenApp/Views/MarkdownWebViewWidget.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/image.h>
+#include <gtkmm/revealer.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace inkwarden {
+
+// One document on screen: the find bar above the document's web view, driven by the pane's model.
+// The model renders while the pane is mapped and follows the file; the window sets its inputs
+// (document, appearance, find and print requests) and its callbacks through model().
+class DocumentPane final : public Gtk::Box {
+public:
+    // What a pane works with; shared() gives the application's own.
+    struct Services {
+        DocumentRenderService& renderService;
+        Workspace& workspace;
+        Scheduler& scheduler;
+        DocumentPaneModel::MetricRecorder recordMetric;
+
+        // The shared render service and metrics on the main loop, with links going to workspace.
+        static Services shared(Workspace& workspace);
+    };
+
+    DocumentPane(std::filesystem::path url, AppearanceMode appearanceMode, Services services);
+    ~DocumentPane() override;
+
+    DocumentPaneModel& model() { return model_; }
+    MarkdownWebViewWidget& webView() { return *webView_; }
+    // The find field, for focus and input.
+    Gtk::Entry& findField() { return findField_; }
+
+private:
+    void refresh();
+    void buildFindBar();
+    bool onFindKey(guint keyval, Gdk::ModifierType state);
+    bool findFieldHasFocus();
+
+    DocumentPaneModel model_;
+    Gtk::Revealer slide_;
+    Gtk::Revealer fade_;
+    Gtk::Box findBar_{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::Image findIcon_;
+    Gtk::Entry findField_;
+    Gtk::Button previousButton_;
+    Gtk::Button nextButton_;
+    Gtk::Button closeButton_;
+    std::unique_ptr<MarkdownWebViewWidget> webView_;
+    bool refreshingFindField_ = false;
+};
+
+}  // namespace inkwarden

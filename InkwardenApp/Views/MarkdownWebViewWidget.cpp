@@ -1,0 +1,243 @@
+#include "InkwardenApp/Views/MarkdownWebViewWidget.h"
+
+#include "InkwardenApp/Model/PageScript.h"
+#include "InkwardenApp/Model/PageTemplate.h"
+
+#include <webkit/webkit.h>
+
+#include <array>
+
+namespace inkwarden {
+
+namespace {
+
+// The highlighter, then the page script: one user script for every page of the process, made on
+// first use.
+WebKitUserScript* pageUserScript() {
+    static WebKitUserScript* const script = [] {
+        std::string source = pageAssets().highlighterScript;
+        source += "\n";
+        source += pageScriptSource();
+        return webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    }();
+    return script;
+}
+
+std::string buildPage(std::string_view fragment, std::optional<AppearanceMode> theme) {
+    return buildPageHTML(fragment, themeAttribute(theme));
+}
+
+ScriptMessageBody messageBody(JSCValue* value) {
+    if (jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        std::string body = text ? text : "";
+        g_free(text);
+        return body;
+    }
+    if (jsc_value_is_number(value)) return jsc_value_to_double(value);
+    return std::monostate{};
+}
+
+// Context-menu entries that copy or select; every other entry (open, download, reload, back,
+// inspect) would load something into the page or out of it.
+bool keepsPageInPlace(WebKitContextMenuAction action) {
+    switch (action) {
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Print settings and page setup kept across prints for the whole process, as the print dialog
+// left them.
+struct PrintSetup {
+    GtkPrintSettings* settings = nullptr;
+    GtkPageSetup* pageSetup = nullptr;
+};
+
+PrintSetup& sharedPrintSetup() {
+    static PrintSetup setup;
+    return setup;
+}
+
+gboolean runPrintDialog(gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    PrintSetup& setup = sharedPrintSetup();
+    if (setup.settings) webkit_print_operation_set_print_settings(operation, setup.settings);
+    if (setup.pageSetup) webkit_print_operation_set_page_setup(operation, setup.pageSetup);
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
+    GtkWindow* parent = root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
+    if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        g_set_object(&setup.settings, webkit_print_operation_get_print_settings(operation));
+        g_set_object(&setup.pageSetup, webkit_print_operation_get_page_setup(operation));
+    }
+    g_object_unref(operation);
+    g_object_unref(view);
+    return G_SOURCE_REMOVE;
+}
+
+constexpr std::array<const char*, 3> messageChannels = {"openURL", "scrollPosition", "paneActivated"};
+
+}  // namespace
+
+struct MarkdownWebViewWidget::Signals {
+    static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<MarkdownWebViewWidget*>(data);
+        if (event == WEBKIT_LOAD_STARTED) self->loadFailed_ = false;
+        if (event != WEBKIT_LOAD_FINISHED) return;
+        // A load that another load replaced ends with a failure and then "finished"; only a page
+        // that really finished loading counts.
+        if (std::exchange(self->loadFailed_, false)) return;
+        self->coordinator_->didFinishNavigation();
+    }
+
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, gpointer data) {
+        static_cast<MarkdownWebViewWidget*>(data)->loadFailed_ = true;
+        return TRUE;  // no error page either: the page stays the bridge's own
+    }
+
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        auto* self = static_cast<MarkdownWebViewWidget*>(data);
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const NavigationType navigationType =
+            webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+                ? NavigationType::linkActivated
+                : NavigationType::other;
+        const NavigationPolicy policy = self->coordinator_->decidePolicy(navigationType, uri ? uri : "");
+        // The page never opens windows of its own; a link meant for one has been answered above.
+        if (policy == NavigationPolicy::allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+
+    static void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+        auto* self = static_cast<MarkdownWebViewWidget*>(data);
+        self->loadFailed_ = false;
+        self->coordinator_->webContentProcessDidTerminate();
+    }
+
+    static gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
+        GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+        for (GList* item = items; item; item = item->next) {
+            auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
+            if (webkit_context_menu_item_is_separator(entry)) continue;
+            if (!keepsPageInPlace(webkit_context_menu_item_get_stock_action(entry))) {
+                webkit_context_menu_remove(menu, entry);
+            }
+        }
+        g_list_free(items);
+        bool anything = false;
+        for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
+            anything = anything || !webkit_context_menu_item_is_separator(static_cast<WebKitContextMenuItem*>(item->data));
+        }
+        return anything ? FALSE : TRUE;  // TRUE: no menu at all
+    }
+
+    template <std::size_t channel>
+    static void scriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+        static_cast<MarkdownWebViewWidget*>(data)->coordinator_->didReceiveScriptMessage(messageChannels[channel],
+                                                                                          messageBody(value));
+    }
+};
+
+MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Workspace& workspace, Scheduler& scheduler)
+    : Gtk::Box(Gtk::Orientation::VERTICAL) {
+    contentManager_ = webkit_user_content_manager_new();
+    webkit_user_content_manager_add_script(contentManager_, pageUserScript());
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_fullscreen(settings, FALSE);
+    webView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
+                                                              contentManager_, "settings", settings, nullptr)));
+    g_object_unref(settings);
+    // Transparent until the page paints, so that the window shows through instead of white.
+    const GdkRGBA transparent{0, 0, 0, 0};
+    webkit_web_view_set_background_color(webView_, &transparent);
+    gtk_widget_set_hexpand(GTK_WIDGET(webView_), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(webView_), TRUE);
+    gtk_box_append(GTK_BOX(gobj()), GTK_WIDGET(webView_));
+
+    g_signal_connect(webView_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
+    g_signal_connect(webView_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
+    g_signal_connect(webView_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
+    g_signal_connect(webView_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
+    g_signal_connect(webView_, "context-menu", G_CALLBACK(Signals::contextMenu), this);
+
+    coordinator_ = std::make_unique<MarkdownWebView::Coordinator>(view, static_cast<WebPage&>(*this), workspace, scheduler,
+                                                                 buildPage);
+
+    // Registered after the coordinator exists, since a message may arrive as soon as a page runs.
+    const std::array<GCallback, 3> handlers = {G_CALLBACK(Signals::scriptMessage<0>),
+                                               G_CALLBACK(Signals::scriptMessage<1>),
+                                               G_CALLBACK(Signals::scriptMessage<2>)};
+    for (std::size_t i = 0; i < messageChannels.size(); ++i) {
+        webkit_user_content_manager_register_script_message_handler(contentManager_, messageChannels[i], nullptr);
+        g_signal_connect(contentManager_, (std::string("script-message-received::") + messageChannels[i]).c_str(),
+                         handlers[i], this);
+    }
+}
+
+MarkdownWebViewWidget::~MarkdownWebViewWidget() {
+    g_signal_handlers_disconnect_by_data(webView_, this);
+    g_signal_handlers_disconnect_by_data(contentManager_, this);
+    coordinator_.reset();
+    g_object_unref(webView_);
+    g_object_unref(contentManager_);
+}
+
+void MarkdownWebViewWidget::update(const MarkdownWebView& view) { coordinator_->update(view); }
+
+void MarkdownWebViewWidget::loadHTML(const std::string& html, const std::string& baseURI) {
+    webkit_web_view_load_html(webView_, html.c_str(), baseURI.c_str());
+}
+
+void MarkdownWebViewWidget::callAsyncJavaScript(const std::string& body, const std::vector<Argument>& arguments,
+                                                std::function<void(bool)> completion) {
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    for (const auto& [name, value] : arguments) {
+        g_variant_builder_add(&builder, "{sv}", name.c_str(), g_variant_new_string(value.c_str()));
+    }
+    auto* pending = new std::function<void(bool)>(std::move(completion));
+    webkit_web_view_call_async_javascript_function(
+        webView_, body.c_str(), static_cast<gssize>(body.size()), g_variant_builder_end(&builder), nullptr, nullptr,
+        nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (value) g_object_unref(value);
+            const bool succeeded = error == nullptr;
+            if (error) g_error_free(error);
+            (*done)(succeeded);
+        },
+        pending);
+}
+
+void MarkdownWebViewWidget::evaluateJavaScript(const std::string& script) {
+    webkit_web_view_evaluate_javascript(webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void MarkdownWebViewWidget::print() {
+    // The dialog runs its own loop until it closes; starting it from the main loop rather than from
+    // inside the pane's update keeps that loop from re-entering the update. The reference keeps the
+    // view alive while the dialog is up, even if its pane goes.
+    g_idle_add(runPrintDialog, g_object_ref(webView_));
+}
+
+}  // namespace inkwarden

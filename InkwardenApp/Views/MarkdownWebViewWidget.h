@@ -1,0 +1,50 @@
+#pragma once
+
+#include "InkwardenApp/Model/MarkdownWebView.h"
+#include "InkwardenApp/Platform/Scheduler.h"
+#include "InkwardenApp/Platform/WebPage.h"
+#include "InkwardenApp/Platform/Workspace.h"
+
+#include <gtkmm/box.h>
+
+#include <memory>
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace inkwarden {
+
+// The web view of one document pane: a WebKitGTK view set up for the document page (highlighter
+// and page script at document end, the three message channels, no own background, no full screen,
+// a context menu without navigation) and kept in step with the pane by its coordinator.
+class MarkdownWebViewWidget final : public Gtk::Box, private WebPage {
+public:
+    // Creates the web view and starts the first load of view. Links leave through workspace; the
+    // bridge's delays run on scheduler.
+    MarkdownWebViewWidget(const MarkdownWebView& view, Workspace& workspace, Scheduler& scheduler = Scheduler::main());
+    ~MarkdownWebViewWidget() override;
+
+    // Brings the page in line with view.
+    void update(const MarkdownWebView& view);
+
+    // The engine's view, owned by this widget.
+    WebKitWebView* webView() const { return webView_; }
+
+private:
+    void loadHTML(const std::string& html, const std::string& baseURI) override;
+    void callAsyncJavaScript(const std::string& body, const std::vector<Argument>& arguments,
+                             std::function<void(bool succeeded)> completion) override;
+    void evaluateJavaScript(const std::string& script) override;
+    void print() override;
+
+    struct Signals;
+
+    WebKitWebView* webView_ = nullptr;
+    WebKitUserContentManager* contentManager_ = nullptr;
+    // The last load reported a failure: the "finished" that follows it is not a finished page.
+    bool loadFailed_ = false;
+    std::unique_ptr<MarkdownWebView::Coordinator> coordinator_;
+};
+
+}  // namespace inkwarden

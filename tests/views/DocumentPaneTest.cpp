@@ -1,0 +1,200 @@
+#include "InkwardenApp/Views/DocumentPane.h"
+
+#include "model/DesktopFakes.h"
+#include "support/TemporaryDirectory.h"
+#include "views/WebViewFixture.h"
+
+#include <gtkmm/init.h>
+#include <gtk/gtk.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace inkwarden {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::WebViewFixture;
+using testing::TemporaryDirectory;
+using testing::writeFile;
+using ::testing::ElementsAre;
+
+std::string jsString(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+
+// A document pane in a window of its own, with its own render service on the main loop and links
+// going to a fake desktop.
+class DocumentPaneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The fixture talks to the X server directly; GTK must use it too.
+        g_setenv("GDK_BACKEND", "x11", TRUE);
+        g_setenv("GTK_A11Y", "none", TRUE);
+        if (!gtk_init_check()) throw std::runtime_error("no X display: run the view tests under xvfb-run");
+        Gtk::init_gtkmm_internals();
+    }
+
+    void open(const fs::path& url) {
+        pane = std::make_unique<DocumentPane>(
+            url, AppearanceMode::automatic,
+            DocumentPane::Services{service, workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}});
+        page = std::make_unique<WebViewFixture>(GTK_WIDGET(pane->gobj()), pane->webView().webView());
+    }
+
+    // Waits until condition holds in the document page. A page that is replaced while it is being
+    // watched ends the wait with an error; the wait then starts again in the new page.
+    void waitForPage(const std::string& condition) {
+        const std::string guarded = "document.getElementById('content') !== null && (" + condition + ")";
+        for (int attempt = 0;; ++attempt) {
+            try {
+                page->waitFor(guarded);
+                return;
+            } catch (const std::runtime_error&) {
+                if (attempt == 5) throw;
+                WebKitWebView* view = pane->webView().webView();
+                page->runUntil([view] { return !webkit_web_view_is_loading(view); }, "the next page to load");
+            }
+        }
+    }
+    void waitForText(const std::string& text) {
+        waitForPage("document.getElementById('content').textContent.indexOf(" + jsString(text) + ") >= 0");
+    }
+    double pageScrollFraction() {
+        return page->evaluateNumber(
+            "(function () { var max = document.documentElement.scrollHeight - window.innerHeight;"
+            " return max > 0 ? window.scrollY / max : 0; })()");
+    }
+
+    TemporaryDirectory directory;
+    const fs::path document = directory / "notes" / "document.md";
+    testing::FakeWorkspace workspace;
+    DocumentRenderService service{Scheduler::main()};
+    std::unique_ptr<DocumentPane> pane;
+    std::unique_ptr<WebViewFixture> page;
+
+    void TearDown() override {
+        page.reset();
+        pane.reset();
+    }
+};
+
+TEST_F(DocumentPaneTest, ShowsTheDocumentAndEverySaveOfIt) {
+    writeFile(document, "# Reading\n\nThe first version.\n");
+    open(document);
+    waitForText("The first version.");
+    EXPECT_EQ(page->evaluateString("document.querySelector('#content h1').textContent"), "Reading");
+    EXPECT_EQ(pane->model().currentText(), "# Reading\n\nThe first version.\n");
+
+    writeFile(document, "# Reading\n\nThe second version.\n");
+    waitForText("The second version.");
+    EXPECT_FALSE(page->evaluateBool("document.body.textContent.indexOf('first version') >= 0"));
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(pane->webView().webView())),
+              "file://" + document.parent_path().string() + "/");
+}
+
+struct NoticeCase {
+    const char* name;
+    long size;  // -1: no file at all
+    const char* title;
+};
+
+class DocumentPaneNoticeTest : public DocumentPaneTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(DocumentPaneNoticeTest, ShowsWhyTheDocumentCannotBeRead) {
+    if (GetParam().size >= 0) writeFile(document, std::string(static_cast<std::size_t>(GetParam().size), '#'));
+    open(document);
+    waitForText(GetParam().title);
+    EXPECT_EQ(page->evaluateString("document.querySelector('#content strong').textContent"), GetParam().title);
+    EXPECT_EQ(page->evaluateString("document.querySelector('#content span').textContent"), "document.md");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentPaneNoticeTest,
+                         ::testing::Values(NoticeCase{"Missing", -1, "File not found"},
+                                           NoticeCase{"TooLarge", 10'000'001, "File exceeds 10 MB limit"}),
+                         [](const ::testing::TestParamInfo<NoticeCase>& row) { return std::string(row.param.name); });
+
+TEST_F(DocumentPaneTest, LinksGoToTheDesktopAndThePageNeverLeaves) {
+    std::string text =
+        "[web](https://example.com/page) [mail](mailto:reader@example.com) [ftp](ftp://example.com/f) "
+        "[sibling](other.md) [down](#far-below)\n\n";
+    for (int i = 0; i < 80; ++i) text += "Paragraph " + std::to_string(i) + ".\n\n";
+    text += "## Far below\n\n";
+    for (int i = 0; i < 80; ++i) text += "More " + std::to_string(i) + ".\n\n";
+    text += "The end.\n";
+    writeFile(document, text);
+    open(document);
+    waitForText("The end.");
+    page->installEventLog();
+    const std::string pageURI = webkit_web_view_get_uri(pane->webView().webView());
+
+    for (int link = 1; link <= 4; ++link) page->click("#content a:nth-of-type(" + std::to_string(link) + ")");
+    page->flushMessages();
+    EXPECT_THAT(workspace.openedURLs, ElementsAre("https://example.com/page", "mailto:reader@example.com"));
+
+    // An anchor of the page itself moves within it.
+    page->click("#content a:nth-of-type(5)");
+    page->waitFor("window.scrollY > 0 && Math.abs(document.getElementById('far-below').getBoundingClientRect().top) < 40");
+
+    // Nothing else may replace the document, not even a navigation the page did not ask for.
+    page->evaluate("window.location.href = 'file:///etc/hostname'; 0");
+    page->flushMessages();
+    EXPECT_FALSE(webkit_web_view_is_loading(pane->webView().webView()));
+    EXPECT_TRUE(page->evaluateBool("document.getElementById('far-below') !== null"));
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(pane->webView().webView())).substr(0, pageURI.size()), pageURI);
+}
+
+TEST_F(DocumentPaneTest, ADeadWebProcessIsReplacedAndTheScrollPositionComesBack) {
+    std::string text = "# Long\n\n";
+    for (int i = 0; i < 200; ++i) text += "Line " + std::to_string(i) + " of a long document.\n\n";
+    writeFile(document, text);
+    open(document);
+    waitForText("Line 199");
+
+    page->evaluate("restoreScroll(0.4)");
+    page->runUntil([&] { return std::abs(pane->model().scrollFraction() - 0.4) < 0.01; },
+                   "the page to report its scroll position");
+
+    webkit_web_view_terminate_web_process(pane->webView().webView());
+    waitForPage("Math.abs(window.scrollY / (document.documentElement.scrollHeight - window.innerHeight) - 0.4) < 0.01");
+    EXPECT_NEAR(pageScrollFraction(), 0.4, 0.01);
+    EXPECT_NE(page->evaluateString("document.getElementById('content').textContent").find("Line 199"), std::string::npos);
+}
+
+TEST_F(DocumentPaneTest, TheFindBarFindsMovesAndClears) {
+    writeFile(document, "alpha beta alpha gamma alpha\n");
+    open(document);
+    waitForText("gamma");
+    int dismissed = 0;
+    pane->model().onDismissFind = [&] { ++dismissed; };
+
+    pane->model().setShowFindBar(true);
+    GtkWidget* field = GTK_WIDGET(pane->findField().gobj());
+    page->runUntil([&] { return gtk_widget_get_mapped(field) && gtk_widget_get_focus_child(field) != nullptr; },
+                   "the find field to show and take the focus");
+    pane->findField().set_text("alpha");
+    waitForPage("document.querySelectorAll('mark.find-highlight').length === 3");
+
+    EXPECT_EQ(page->evaluateNumber("findCurrentIdx"), 0);
+
+    // Return moves to the next match, Shift+Return back, each through the page's own functions.
+    page->sendKey("Return");
+    waitForPage("findCurrentIdx === 1");
+    page->sendKey("Return", test::KeyModifier::shift);
+    waitForPage("findCurrentIdx === 0");
+    EXPECT_EQ(pane->model().findNextCounter(), 1);
+    EXPECT_EQ(pane->model().findPrevCounter(), 1);
+
+    page->sendKey("Escape");
+    page->runUntil([&] { return dismissed == 1; }, "Escape to close the find bar");
+    EXPECT_EQ(pane->model().findQuery(), "");
+    EXPECT_EQ(pane->findField().get_text(), "");
+    waitForPage("document.querySelectorAll('mark.find-highlight').length === 0");
+}
+
+}  // namespace
+}  // namespace inkwarden
