@@ -54,15 +54,18 @@ GumboOutput* runGumbo(GumboRun& run, const GumboOptions& options, std::string_vi
     return gumbo_parse_with_options(&options, html.data(), html.size());
 }
 
-void appendReplacementCharacter(std::string& out) {
-    out += "\xEF\xBF\xBD";
-}
-
-// Length of the well-formed UTF-8 sequence at p, or 0.
-std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
-    const unsigned char lead = *p;
+struct DecodedCharacter {
+    char32_t codePoint;  // U+FFFD for a broken sequence
     std::size_t length;
-    unsigned char low = 0x80, high = 0xBF;
+};
+
+// The character at p as gumbo's input stream reads it: a broken sequence counts as one U+FFFD that
+// covers its bytes up to the first one that does not fit (at least one byte).
+DecodedCharacter decodeInputCharacter(const unsigned char* p, const unsigned char* end) {
+    const unsigned char lead = *p;
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the first continuation byte
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -74,47 +77,69 @@ std::size_t utf8SequenceLength(const unsigned char* p, const unsigned char* end)
         if (lead == 0xF0) low = 0x90;
         if (lead == 0xF4) high = 0x8F;
     } else {
-        return 0;
+        return {0xFFFD, 1};
     }
-    if (static_cast<std::size_t>(end - p) < length) return 0;
-    if (p[1] < low || p[1] > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (p + i == end) return {0xFFFD, i};
+        const unsigned char byte = p[i];
+        const bool fits = i == 1 ? byte >= low && byte <= high : (byte & 0xC0) == 0x80;
+        if (!fits) return {0xFFFD, i};
+        c = (c << 6) | (byte & 0x3F);
     }
-    return length;
+    return {c, length};
+}
+
+void appendUTF8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 // The tag name of an element gumbo does not know, read from its start tag's source text as the
-// tokenizer reads it: up to white space, "/" or ">", ASCII letters in lower case, NUL and broken
-// UTF-8 as U+FFFD. Empty when the source is not a start tag.
+// tokenizer reads it: up to white space, "/" or ">", ASCII letters in lower case, NUL, broken
+// UTF-8 and the code points the input stream replaces as U+FFFD. Empty when the source is not a
+// start tag.
 std::string unknownTagName(const GumboStringPiece& original) {
     std::string name;
     const auto* p = reinterpret_cast<const unsigned char*>(original.data);
     const auto* end = p + original.length;
     if (original.length < 2 || p[0] != '<' || p[1] == '/') return name;
-    for (++p; p < end; ) {
-        const unsigned char c = *p;
+    for (++p; p < end;) {
+        const auto [c, length] = decodeInputCharacter(p, end);
         if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>') break;
-        if (c == 0) {
-            appendReplacementCharacter(name);
-            ++p;
-        } else if (c < 0x80) {
-            name += static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
-            ++p;
-        } else if (const std::size_t length = utf8SequenceLength(p, end)) {
-            name.append(reinterpret_cast<const char*>(p), length);
-            p += length;
+        if (c == 0 || isReplacedOnInput(c)) {
+            appendUTF8(name, 0xFFFD);
+        } else if (c >= 'A' && c <= 'Z') {
+            name += static_cast<char>(c | 0x20);
         } else {
-            appendReplacementCharacter(name);
-            ++p;
+            appendUTF8(name, c);
         }
+        p += length;
     }
     return name;
 }
 
+constexpr int kRestructuringFlags = GUMBO_INSERTION_ADOPTION_AGENCY_CLONED | GUMBO_INSERTION_ADOPTION_AGENCY_MOVED;
+
 class TreeBuilder {
 public:
     explicit TreeBuilder(Arena& memory) : arena(memory) {}
+
+    // Set by build when gumbo marked a node as moved or cloned by the adoption agency algorithm.
+    bool restructured = false;
 
     // Our tree for the children of gumbo's root element; nullptr when a node cannot be converted.
     HTMLNode* build(const GumboNode& gumboRoot) {
@@ -133,6 +158,7 @@ public:
                 continue;
             }
             const auto* gumboNode = static_cast<const GumboNode*>(frame.children->data[frame.next++]);
+            if (gumboNode->parse_flags & kRestructuringFlags) restructured = true;
             HTMLNode* node = convert(*gumboNode);
             if (!node) return nullptr;
             append(*frame.parent, *node);
@@ -205,11 +231,15 @@ private:
         const GumboVector& attributes = element.attributes;
         if (attributes.length == 0) return true;
         auto* converted = static_cast<HTMLAttribute*>(arena.allocate(sizeof(HTMLAttribute) * attributes.length));
+        std::size_t count = 0;
         for (unsigned int i = 0; i < attributes.length; ++i) {
             const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
-            new (&converted[i]) HTMLAttribute{qualifiedName(*attribute), attribute->value};
+            // Gumbo can report an attribute without a name (a NUL after white space that follows
+            // a name); markup cannot express one, so it is left out.
+            if (attribute->name[0] == '\0') continue;
+            new (&converted[count++]) HTMLAttribute{qualifiedName(*attribute), attribute->value};
         }
-        node.attributes = {converted, attributes.length};
+        node.attributes = {converted, count};
         return true;
     }
 
@@ -266,13 +296,14 @@ std::optional<HTMLFragment> HTMLFragment::parse(std::string_view html) {
     options.max_errors = 0;
     const GumboOutput* output = runGumbo(run, options, html);
     if (!output || !output->root || output->root->type != GUMBO_NODE_ELEMENT) return std::nullopt;
-    HTMLNode* root = TreeBuilder(*arena).build(*output->root);
+    TreeBuilder builder(*arena);
+    HTMLNode* root = builder.build(*output->root);
     if (!root) return std::nullopt;
-    return HTMLFragment(std::move(arena), root);
+    return HTMLFragment(std::move(arena), root, builder.restructured);
 }
 
-HTMLFragment::HTMLFragment(std::unique_ptr<Arena> memory, HTMLNode* body)
-    : arena(std::move(memory)), root(body) {}
+HTMLFragment::HTMLFragment(std::unique_ptr<Arena> memory, HTMLNode* body, bool restructured)
+    : arena(std::move(memory)), root(body), wasRestructured(restructured) {}
 
 HTMLFragment::HTMLFragment(HTMLFragment&&) noexcept = default;
 HTMLFragment& HTMLFragment::operator=(HTMLFragment&&) noexcept = default;

@@ -12,6 +12,13 @@ class Arena;
 
 enum class HTMLNodeType { element, text, comment };
 
+// Whether the parser reads code point c, written literally in its input, as U+FFFD: control
+// characters other than white space, and non-characters.
+constexpr bool isReplacedOnInput(char32_t c) {
+    return (c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) ||
+           (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
 enum class HTMLNamespace { html, svg, mathml };
 
 struct HTMLAttribute {
@@ -63,11 +70,17 @@ public:
     const HTMLNode& body() const { return *root; }
     // The serialisation of the body's children.
     std::string innerHTML() const;
+    // True when the parser moved or cloned elements to mend misnested formatting (the adoption
+    // agency algorithm); HTML syntax cannot always express the resulting tree, so its
+    // serialisation may parse back differently. (An anchor that foster parenting puts inside
+    // another anchor is not reported: gumbo does not mark it.)
+    bool restructured() const { return wasRestructured; }
 
 private:
-    HTMLFragment(std::unique_ptr<Arena> memory, HTMLNode* body);
+    HTMLFragment(std::unique_ptr<Arena> memory, HTMLNode* body, bool restructured);
     std::unique_ptr<Arena> arena;
     HTMLNode* root;
+    bool wasRestructured;
 };
 
 }  // namespace inkwarden

@@ -3,6 +3,9 @@
 #include "InkwardenCore/HTMLFragment.h"
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <string_view>
 
 namespace inkwarden {
@@ -31,33 +34,61 @@ bool hasRawTextContent(const HTMLNode& element) {
 
 enum class EscapeMode { text, attribute };
 
+// A literal carriage return reads as a line feed, and some other code points as U+FFFD; a
+// character reference can still produce them, so they are written as one.
+bool needsNumericReference(char32_t c) {
+    return c == '\r' || isReplacedOnInput(c);
+}
+
+// The code point of the well-formed UTF-8 sequence at text[i] and its length; {U+FFFD, 1} for a
+// byte that starts none (text from the parser is always well formed).
+std::pair<char32_t, std::size_t> decodeAt(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (i + length > text.size()) return {0xFFFD, 1};
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
+    return {c, length};
+}
+
+// Whether the byte starts a character that may need escaping: ASCII, U+0080 to U+00BF (C2),
+// U+F000 to U+FFFF (EF) and the supplementary planes (F0 to F4).
+bool mayNeedEscaping(unsigned char byte) {
+    return byte < 0x80 || byte == 0xC2 || byte == 0xEF || byte >= 0xF0;
+}
+
 void appendEscaped(std::string& output, std::string_view text, EscapeMode mode) {
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::string_view replacement;
-        std::size_t length = 1;
-        switch (text[i]) {
-        case '&': replacement = "&amp;"; break;
-        case '<': replacement = "&lt;"; break;
-        case '>': replacement = "&gt;"; break;
-        case '\r': replacement = "&#13;"; break;
-        case '"':
-            if (mode == EscapeMode::attribute) replacement = "&quot;";
-            break;
-        case '\xC2':
-            if (i + 1 < text.size() && text[i + 1] == '\xA0') {
-                replacement = "&nbsp;";
-                length = 2;
-            }
-            break;
-        default:
-            break;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!mayNeedEscaping(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
         }
-        if (replacement.empty()) continue;
-        output.append(text, copied, i - copied);
-        output += replacement;
-        i += length - 1;
-        copied = i + 1;
+        const auto [c, length] = decodeAt(text, i);
+        std::string_view replacement;
+        std::string reference;
+        if (c == '&') {
+            replacement = "&amp;";
+        } else if (c == '<') {
+            replacement = "&lt;";
+        } else if (c == '>') {
+            replacement = "&gt;";
+        } else if (c == '"' && mode == EscapeMode::attribute) {
+            replacement = "&quot;";
+        } else if (c == 0xA0) {
+            replacement = "&nbsp;";
+        } else if (needsNumericReference(c)) {
+            reference = "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+            replacement = reference;
+        }
+        if (!replacement.empty()) {
+            output.append(text, copied, i - copied);
+            output += replacement;
+            copied = i + length;
+        }
+        i += length;
     }
     output.append(text, copied, std::string_view::npos);
 }

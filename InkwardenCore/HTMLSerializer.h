@@ -9,8 +9,10 @@ struct HTMLNode;
 // Writes HTML by the fragment serialisation algorithm of the HTML standard, so that the output
 // parses back to the same tree. Beyond the standard it escapes "<" and ">" in attribute values, so
 // that no value turns into markup when a parser reads it in another context (a noscript element
-// with scripting on), writes a carriage return as "&#13;" (a literal one would become a line feed),
-// and writes no end tags after a plaintext start tag (a parser reads everything after it as text).
+// with scripting on); writes carriage returns, control characters and non-characters as numeric
+// references (a parser's input stream turns them into line feeds or U+FFFD); doubles a leading
+// line feed in pre, textarea and listing; and writes no end tags after a plaintext start tag (a
+// parser reads everything after it as text).
 // Iterative: any depth of nesting is fine.
 class HTMLSerializer {
 public:

@@ -26,6 +26,7 @@ TEST(HTMLFragmentTest, SerializesAsTheHTMLStandardDoes) {
         {"<p title='a\"b&c'>x&nbsp;y< z &amp; \xC2\xA0</p>",
          "<p title=\"a&quot;b&amp;c\">x&nbsp;y&lt; z &amp; &nbsp;</p>"},
         {"<p a\"b c'd <e/=f>", "<p a\"b=\"\" c'd=\"\" <e=\"\" =f=\"\"></p>"},
+        {std::string("<p a\r\0=b c>", 12), "<p a=\"\" c=\"\"></p>"},
         {"<br><img src=a><input disabled><hr/><wbr>", "<br><img src=\"a\"><input disabled=\"\"><hr><wbr>"},
         {"<DIV ID=x Class=\"c\">t</Div>", "<div id=\"x\" class=\"c\">t</div>"},
         {"<Foo-Bar DATA-X=1>t</FOO-bar>", "<foo-bar data-x=\"1\">t</foo-bar>"},
@@ -57,8 +58,11 @@ TEST(HTMLFragmentTest, SerializesWhatAParserWouldOtherwiseChange) {
         {"<pre>\n\nx</pre>", "<pre>\n\nx</pre>"},
         {"<pre>\nx</pre>", "<pre>x</pre>"},
         {"<textarea>\n\nx</textarea><listing>\n\ny</listing>", "<textarea>\n\nx</textarea><listing>\n\ny</listing>"},
-        // A carriage return from a character reference; a literal one would become a line feed.
-        {"a&#13;b<p title=\"&#13;\"></p>", "a&#13;b<p title=\"&#13;\"></p>"},
+        // Characters from references that the input stream would turn into a line feed or U+FFFD.
+        {"a&#13;b<p title=\"&#13;&#1;\"></p>", "a&#13;b<p title=\"&#13;&#1;\"></p>"},
+        {"&#6;&#x0B;&#x7F;&#x81;&#x9D;&#xFDD0;&#xFFFE;&#x1FFFF;&#x10FFFF;",
+         "&#6;&#11;&#127;&#129;&#157;&#64976;&#65534;&#131071;&#1114111;"},
+        {"&#9;&#10;&#12;&#x80;&#xFFFD;&#xFDCF;", "\t\n\f\xE2\x82\xAC\xEF\xBF\xBD\xEF\xB7\x8F"},
         // Everything after a plaintext start tag is text, end tags included.
         {"<div><plaintext>a</div>b", "<div><plaintext>a</div>b"},
         {"<table>x<plaintext>abc", "x<plaintext>abc<table>"},
@@ -114,6 +118,19 @@ TEST(HTMLFragmentTest, NestedAnchorsComeBackAsSiblings) {
     EXPECT_EQ(once, "<a href=\"x\"><a href=\"y\">z</a><table></table></a>");
     EXPECT_EQ(reserialized(once), "<a href=\"x\"></a><a href=\"y\">z</a><table></table>");
     expectRoundTrip(once);
+}
+
+TEST(HTMLFragmentTest, ReportsTreesTheParserRestructured) {
+    for (const char* plain : {"<p>a<b>b</b></p>", "<table><tr><td>x</table>", "<p><b>x</p><p>y", "<a href=x><table><a href=y>z</table>"}) {
+        EXPECT_FALSE(HTMLFragment::parse(plain)->restructured()) << plain;
+    }
+    // The adoption agency algorithm moves the inner heading into the outer one, next to the
+    // anchor, where a parser would close the outer heading at the inner start tag.
+    std::optional<HTMLFragment> moved = HTMLFragment::parse("<h1><a><p>x<h1>y</a>z");
+    EXPECT_TRUE(moved->restructured());
+    EXPECT_EQ(moved->innerHTML(), "<h1><a><p>x</p></a><h1><a>y</a>z</h1></h1>");
+    EXPECT_EQ(reserialized(moved->innerHTML()), "<h1><a><p>x</p></a></h1><h1><a>y</a>z</h1>");
+    EXPECT_TRUE(HTMLFragment::parse("<b>1<p>2</b>3</p>")->restructured());
 }
 
 TEST(HTMLFragmentTest, CorpusSnippetsParseBackToTheSameTree) {
