@@ -1,8 +1,10 @@
 // libFuzzer target: any bytes through the sanitiser must neither crash nor hang. The output must be
 // valid UTF-8, must parse back with nothing left of what the sanitiser removes (elements, comments,
-// event handlers, srcset, URLs with other schemes), and sanitising it again must change nothing,
-// unless the parser restructured misnested input (HTML syntax cannot express every tree that the
-// adoption agency algorithm and foster parenting build, such as an anchor inside an anchor).
+// event handlers, srcset, URLs with other schemes), and sanitising it again must change nothing.
+// HTML syntax cannot express every tree that the parser builds from misnested markup (the adoption
+// agency algorithm and foster parenting can put an anchor inside an anchor), so a pass may change
+// the output of the one before only when that one's input was such markup, and repeated passes
+// must settle within a few rounds.
 
 #include "InkwardenCore/HTMLFragment.h"
 #include "InkwardenCore/HTMLSanitizer.h"
@@ -33,13 +35,17 @@ bool isURLAttribute(std::string_view name) {
            name == "background";
 }
 
-bool isRestructured(std::string_view html) {
+// Whether the parser may have built a tree from html that HTML syntax cannot express, so that its
+// serialisation parses back differently: the adoption agency algorithm moved or cloned elements,
+// or a table was open, where foster parenting can put an anchor inside an anchor or a button
+// inside a button (gumbo does not mark foster-parented nodes).
+bool mayNotRoundTrip(std::string_view html) {
     std::optional<inkwarden::HTMLFragment> fragment = inkwarden::HTMLFragment::parse(html);
     if (!fragment) return false;
     if (fragment->restructured()) return true;
-    // Gumbo does not mark an anchor that foster parenting put inside another.
     const HTMLNode& body = fragment->body();
     for (const HTMLNode* node = body.firstChild; node; node = node->next(body)) {
+        if (node->isHTMLElement("table")) return true;
         if (!node->isHTMLElement("a")) continue;
         for (const HTMLNode* ancestor = node->parent; ancestor; ancestor = ancestor->parent) {
             if (ancestor->isHTMLElement("a")) return true;
@@ -70,10 +76,16 @@ void expectClean(const std::string& html) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view html(reinterpret_cast<const char*>(data), size);
-    const std::string once = inkwarden::HTMLSanitizer::sanitize(html);
-    if (!inkwarden::isValidUTF8(once)) std::abort();
-    expectClean(once);
-    if (inkwarden::HTMLSanitizer::sanitize(once) != once && !isRestructured(html)) std::abort();
-    return 0;
+    std::string input(reinterpret_cast<const char*>(data), size);
+    std::string output = inkwarden::HTMLSanitizer::sanitize(input);
+    if (!inkwarden::isValidUTF8(output)) std::abort();
+    expectClean(output);
+    for (int round = 0; round < 8; ++round) {
+        std::string again = inkwarden::HTMLSanitizer::sanitize(output);
+        if (again == output) return 0;
+        if (!mayNotRoundTrip(input)) std::abort();
+        input = std::move(output);
+        output = std::move(again);
+    }
+    std::abort();
 }

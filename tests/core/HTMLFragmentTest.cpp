@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -110,14 +112,21 @@ TEST(HTMLFragmentTest, OutputParsesBackToTheSameTree) {
     for (const std::string& snippet : snippets) expectRoundTrip(snippet);
 }
 
-// Foster parenting can put an anchor inside an anchor, which HTML syntax cannot express: the
-// parser closes the outer one at the inner start tag. Written out, it becomes two siblings, and
-// from then on the output is stable.
-TEST(HTMLFragmentTest, NestedAnchorsComeBackAsSiblings) {
-    const std::string once = reserialized("<a href=x><table><a href=y>z</table>");
-    EXPECT_EQ(once, "<a href=\"x\"><a href=\"y\">z</a><table></table></a>");
-    EXPECT_EQ(reserialized(once), "<a href=\"x\"></a><a href=\"y\">z</a><table></table>");
-    expectRoundTrip(once);
+// Foster parenting can nest elements that HTML syntax cannot nest: the parser closes an open anchor
+// at the next anchor's start tag, and an open button at the next button's. Written out, the inner
+// element becomes a sibling of the outer one, and from then on the output is stable.
+TEST(HTMLFragmentTest, FosterParentedNestingComesBackAsSiblings) {
+    const std::vector<std::array<std::string, 3>> cases{
+        {"<a href=x><table><a href=y>z</table>", "<a href=\"x\"><a href=\"y\">z</a><table></table></a>",
+         "<a href=\"x\"></a><a href=\"y\">z</a><table></table>"},
+        {"<button><table><h2><button>x</table>", "<button><h2><button>x</button></h2><table></table></button>",
+         "<button><h2></h2></button><button>x</button><table></table>"},
+    };
+    for (const auto& [input, once, twice] : cases) {
+        EXPECT_EQ(reserialized(input), once);
+        EXPECT_EQ(reserialized(once), twice);
+        expectRoundTrip(twice);
+    }
 }
 
 TEST(HTMLFragmentTest, ReportsTreesTheParserRestructured) {
