@@ -8,6 +8,7 @@
 // input repeats it and is cut at a line end.
 
 #include "InkwardenCore/MarkdownRenderer.h"
+#include "RunTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -109,35 +109,22 @@ BENCHMARK(ourPipeline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2
 BENCHMARK(cmarkHTML)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(cmarkParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps each run's mean time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The table, then throughput and ratios per input.
+class RatioReporter : public RunTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            // CPU time: the machine may be busy with other work, which real time would charge to us.
-            seconds_[run.run_name.function_name + "/" + run.run_name.args] =
-                run.cpu_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-
     void printRatios() const {
         std::printf("\n%-22s %12s %12s %12s %8s %8s\n", "input", "ours MB/s", "cmark MB/s", "parse MB/s", "a/b", "a/c");
         for (int which : {0, 1}) {
             const std::string arg = which == 0 ? "/0" : "/1";
-            const double a = seconds_.at("ourPipeline" + arg);
-            const double b = seconds_.at("cmarkHTML" + arg);
-            const double c = seconds_.at("cmarkParseOnly" + arg);
+            const double a = seconds("ourPipeline" + arg);
+            const double b = seconds("cmarkHTML" + arg);
+            const double c = seconds("cmarkParseOnly" + arg);
             const double megabytes = static_cast<double>(input(which).size()) / 1e6;
             std::printf("%-22s %12.1f %12.1f %12.1f %8.3f %8.3f\n",
                         which == 0 ? "all.md (2.9 MB)" : "repeated (10 MB)", megabytes / a, megabytes / b,
                         megabytes / c, a / b, a / c);
         }
     }
-
-private:
-    std::map<std::string, double> seconds_;
 };
 
 long kilobytesFromStatus(std::string_view field) {

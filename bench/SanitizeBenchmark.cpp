@@ -5,13 +5,13 @@
 //   sanitize-bench   the benchmark table, then microseconds per snippet and the ratio to gumbo
 
 #include "InkwardenCore/HTMLSanitizer.h"
+#include "RunTimeReporter.h"
 #include "core/RawHTMLCorpus.h"
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,33 +65,21 @@ void gumboParse(benchmark::State& state) {
 BENCHMARK(sanitize)->Arg(0)->Arg(1)->MinTime(1.0);
 BENCHMARK(gumboParse)->Arg(0)->Arg(1)->MinTime(1.0);
 
-// Keeps each run's CPU time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The table, then the time per snippet and its ratio to gumbo's per input.
+class RatioReporter : public RunTimeReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            seconds[run.run_name.function_name + "/" + run.run_name.args] =
-                run.cpu_accumulated_time / static_cast<double>(run.iterations);
-        }
-    }
-
     void printRatios() const {
         std::printf("\n%-28s %10s %16s %16s %8s\n", "input", "snippets", "sanitize us/each", "gumbo us/each",
                     "ratio");
         for (int which : {0, 1}) {
             const std::string arg = which == 0 ? "/0" : "/1";
             const double count = static_cast<double>(input(which).size());
-            const double ours = seconds.at("sanitize" + arg) / count * 1e6;
-            const double gumbo = seconds.at("gumboParse" + arg) / count * 1e6;
+            const double ours = seconds("sanitize" + arg) / count * 1e6;
+            const double gumbo = seconds("gumboParse" + arg) / count * 1e6;
             std::printf("%-28s %10zu %16.2f %16.2f %8.2f\n", which == 0 ? "badge" : "corpus raw HTML nodes",
                         input(which).size(), ours, gumbo, ours / gumbo);
         }
     }
-
-private:
-    std::map<std::string, double> seconds;
 };
 
 }  // namespace
