@@ -174,7 +174,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            milliseconds[run.run_name.str()] = run.GetAdjustedRealTime() * toMilliseconds(run.time_unit);
+            milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime() * toMilliseconds(run.time_unit);
         }
     }
 
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     const double debounce = std::chrono::duration<double, std::milli>(FileWatcher::debounceInterval).count();
     for (const auto& [name, value] : ms) {
         if (!name.starts_with("BM_SaveToChange/")) continue;
-        std::printf("%-36s median %.1f ms = debounce %.0f ms + %.1f ms (goal: at most + 15 ms)\n", name.c_str(), value,
+        std::printf("%-38s median %.1f ms = debounce %.0f ms + %.1f ms (goal: at most + 15 ms)\n", name.c_str(), value,
                     debounce, value - debounce);
     }
     return 0;
