@@ -167,7 +167,9 @@ void BM_SaveToChange(benchmark::State& state, const testing::SavePattern& patter
     }
 }
 
-// Prints the table as usual and keeps the figures for the summary.
+// Prints the table as usual and keeps each run's real time (the median of repeated runs) for the
+// summary. Real time rather than CPU time as in RunTimeReporter: the service renders on its own
+// thread while the benchmark's thread waits, and a save's latency is wall-clock time.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
