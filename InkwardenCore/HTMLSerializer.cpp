@@ -53,16 +53,20 @@ std::pair<char32_t, std::size_t> decodeAt(std::string_view text, std::size_t i) 
     return {c, length};
 }
 
-// Whether the byte starts a character that may need escaping: ASCII, U+0080 to U+00BF (C2),
-// U+F000 to U+FFFF (EF) and the supplementary planes (F0 to F4).
-bool mayNeedEscaping(unsigned char byte) {
-    return byte < 0x80 || byte == 0xC2 || byte == 0xEF || byte >= 0xF0;
-}
+// Bytes that start a character that may need escaping: the ASCII ones written as references, the
+// lead bytes of U+0080 to U+00BF (C2), of U+F000 to U+FFFF (EF) and of the supplementary planes.
+constexpr std::array<bool, 256> kMayNeedEscaping = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 0x20; ++byte) table[byte] = byte != '\t' && byte != '\n' && byte != '\f';
+    for (const unsigned char byte : {'&', '<', '>', '"', '\x7F', '\xC2', '\xEF'}) table[byte] = true;
+    for (int byte = 0xF0; byte < 0x100; ++byte) table[byte] = true;
+    return table;
+}();
 
 void appendEscaped(std::string& output, std::string_view text, EscapeMode mode) {
     std::size_t copied = 0;
     for (std::size_t i = 0; i < text.size();) {
-        if (!mayNeedEscaping(static_cast<unsigned char>(text[i]))) {
+        if (!kMayNeedEscaping[static_cast<unsigned char>(text[i])]) {
             ++i;
             continue;
         }
