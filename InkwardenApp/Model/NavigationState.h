@@ -63,6 +63,9 @@ public:
                     FileDialog& fileDialog, ActiveWindow& activeWindow);
     ~NavigationState();
     NavigationState(const NavigationState&) = delete;
+    // The application's one navigation state, on the shared file history, the main loop and the
+    // desktop's services; made on first use. Defined with the views, which own the desktop side.
+    static NavigationState& shared();
     NavigationState& operator=(const NavigationState&) = delete;
 
     // Document of the primary pane; none shows the window's empty state.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "InkwardenApp/Views/ApplicationActiveWindow.h"
+#include "InkwardenApp/Views/DesktopWorkspace.h"
+#include "InkwardenApp/Views/DisplayClipboard.h"
+#include "InkwardenApp/Views/NativeFileDialog.h"
+
+namespace inkwarden {
+
+// The desktop side of the platform interfaces, one set for the whole process.
+struct DesktopServices {
+    DisplayClipboard clipboard;
+    DesktopWorkspace workspace;
+    NativeFileDialog fileDialog;
+    ApplicationActiveWindow activeWindow;
+
+    // Made on first use; needs GTK initialised before any of it is used.
+    static DesktopServices& shared();
+};
+
+}  // namespace inkwarden
