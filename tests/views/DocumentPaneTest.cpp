@@ -2,13 +2,12 @@
 
 #include "model/DesktopFakes.h"
 #include "support/TemporaryDirectory.h"
-#include "views/WebViewFixture.h"
+#include "views/PageWait.h"
 
 #include <gtkmm/init.h>
 #include <gtk/gtk.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <memory>
@@ -24,8 +23,6 @@ using test::WebViewFixture;
 using testing::TemporaryDirectory;
 using testing::writeFile;
 using ::testing::ElementsAre;
-
-std::string jsString(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
 
 // A document pane in a window of its own, with its own render service on the main loop and links
 // going to a fake desktop.
@@ -46,24 +43,8 @@ protected:
         page = std::make_unique<WebViewFixture>(GTK_WIDGET(pane->gobj()), pane->webView().webView());
     }
 
-    // Waits until condition holds in the document page. A page that is replaced while it is being
-    // watched ends the wait with an error; the wait then starts again in the new page.
-    void waitForPage(const std::string& condition) {
-        const std::string guarded = "document.getElementById('content') !== null && (" + condition + ")";
-        for (int attempt = 0;; ++attempt) {
-            try {
-                page->waitFor(guarded);
-                return;
-            } catch (const std::runtime_error&) {
-                if (attempt == 5) throw;
-                WebKitWebView* view = pane->webView().webView();
-                page->runUntil([view] { return !webkit_web_view_is_loading(view); }, "the next page to load");
-            }
-        }
-    }
-    void waitForText(const std::string& text) {
-        waitForPage("document.getElementById('content').textContent.indexOf(" + jsString(text) + ") >= 0");
-    }
+    void waitForPage(const std::string& condition) { test::waitForDocument(*page, condition); }
+    void waitForText(const std::string& text) { test::waitForDocumentText(*page, text); }
     double pageScrollFraction() {
         return page->evaluateNumber(
             "(function () { var max = document.documentElement.scrollHeight - window.innerHeight;"

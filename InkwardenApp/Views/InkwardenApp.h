@@ -1,0 +1,43 @@
+#pragma once
+
+#include "InkwardenApp/Platform/Scheduler.h"
+#include "InkwardenApp/Views/DocumentWindow.h"
+
+#include <giomm/applicationcommandline.h>
+#include <gtkmm/application.h>
+
+#include <memory>
+#include <optional>
+
+namespace inkwarden {
+
+// The application: a libadwaita application with one document window. Start-up evaluates the
+// telemetry switch, registers the interface fonts and applies the stored appearance before the
+// first window; the command line's Markdown files are then opened in turn, the last one showing.
+// Unique on the session bus where there is one, so that a second start hands its files to the
+// running instance; without a bus every start is its own instance.
+class InkwardenApp {
+public:
+    static constexpr const char* applicationID = "com.tarnbridge.inkwarden";
+
+    InkwardenApp();
+    InkwardenApp(const InkwardenApp&) = delete;
+    InkwardenApp& operator=(const InkwardenApp&) = delete;
+    ~InkwardenApp();
+
+    // Runs the main loop until the last window closes; returns the exit status.
+    int run(int argc, char** argv);
+
+private:
+    void onStartup();
+    void onActivate();
+    int onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine);
+    void onOpen(const std::vector<Glib::RefPtr<Gio::File>>& files, const Glib::ustring& hint);
+    void presentWindow();
+
+    Glib::RefPtr<Gtk::Application> application_;
+    std::optional<TimePoint> launchStart_;
+    std::unique_ptr<DocumentWindow> window_;
+};
+
+}  // namespace inkwarden
