@@ -18,12 +18,16 @@ constexpr const char* interfaceStyle = R"css(
     -gtk-icon-size: 12px;
     color: alpha(currentColor, 0.55);
 }
-.find-bar .find-field {
+.find-bar entry.find-field,
+.find-bar entry.find-field:focus-within {
     font-family: "Geist";
-    font-size: 13pt;
+    font-size: 13px;
     font-weight: 400;
     background: none;
-    min-height: 24px;
+    border: none;
+    box-shadow: none;
+    outline: none;
+    min-height: 22px;
     padding: 0;
 }
 .find-bar .find-button {
@@ -35,22 +39,28 @@ constexpr const char* interfaceStyle = R"css(
 .find-bar .find-close {
     color: alpha(currentColor, 0.55);
 }
+.window-title {
+    color: alpha(currentColor, 0.7);
+}
+.window-title.window-title-empty {
+    color: alpha(currentColor, 0.3);
+}
 .empty-state .empty-symbol {
     -gtk-icon-size: 40px;
     color: alpha(currentColor, 0.18);
 }
 .empty-state .empty-title {
-    font-size: 14pt;
+    font-size: 14px;
     color: alpha(currentColor, 0.3);
 }
 .empty-state .empty-shortcut {
     font-family: "GeistMono", monospace;
-    font-size: 11pt;
+    font-size: 11px;
     font-weight: 500;
     color: alpha(currentColor, 0.18);
 }
 .empty-state .empty-credit {
-    font-size: 10pt;
+    font-size: 10px;
     color: alpha(currentColor, 0.18);
     margin-bottom: 16px;
 }
