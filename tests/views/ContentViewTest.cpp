@@ -3,10 +3,10 @@
 #include "InkwardenApp/Platform/WallClock.h"
 #include "model/DesktopFakes.h"
 #include "support/TemporaryDirectory.h"
+#include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
 
 #include <gtk/gtk.h>
-#include <gtkmm/init.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,12 +30,7 @@ public:
 // rendered by a render service of the test's own.
 class ContentViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        g_setenv("GDK_BACKEND", "x11", TRUE);
-        g_setenv("GTK_A11Y", "none", TRUE);
-        if (!gtk_init_check()) throw std::runtime_error("no X display: run the view tests under xvfb-run");
-        Gtk::init_gtkmm_internals();
-    }
+    static void SetUpTestSuite() { test::initializeGtkmm(); }
 
     ContentViewTest() {
         writeFile(first, "# First\n\nThe first document.\n");

@@ -2,9 +2,9 @@
 
 #include "model/DesktopFakes.h"
 #include "support/TemporaryDirectory.h"
+#include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
 
-#include <gtkmm/init.h>
 #include <gtk/gtk.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,13 +28,7 @@ using ::testing::ElementsAre;
 // going to a fake desktop.
 class DocumentPaneTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // The fixture talks to the X server directly; GTK must use it too.
-        g_setenv("GDK_BACKEND", "x11", TRUE);
-        g_setenv("GTK_A11Y", "none", TRUE);
-        if (!gtk_init_check()) throw std::runtime_error("no X display: run the view tests under xvfb-run");
-        Gtk::init_gtkmm_internals();
-    }
+    static void SetUpTestSuite() { test::initializeGtkmm(); }
 
     void open(const fs::path& url) {
         pane = std::make_unique<DocumentPane>(
