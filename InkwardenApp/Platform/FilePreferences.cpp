@@ -67,7 +67,7 @@ StoredFile readStoredFile(int directory, const std::string& name) {
 std::optional<std::string> moveAside(int directory, const std::string& name) {
     for (int attempt = 0; attempt < 10000; ++attempt) {
         std::string target = name + ".corrupt";
-        if (attempt > 0) target += "." + std::to_string(attempt);
+        if (attempt > 0) target.append(".").append(std::to_string(attempt));
         if (::renameat2(directory, name.c_str(), directory, target.c_str(), RENAME_NOREPLACE) == 0) {
             return target;
         }

@@ -152,7 +152,11 @@ TEST(HTMLFragmentTest, NodesCanBeWalkedAndRemoved) {
     HTMLNode& body = fragment->body();
     std::string visited;
     for (HTMLNode* node = body.firstChild; node; node = node->next(body)) {
-        visited += node->type == HTMLNodeType::element ? std::string(node->name) : "'" + std::string(node->data) + "'";
+        if (node->type == HTMLNodeType::element) {
+            visited += node->name;
+        } else {
+            visited.append("'").append(node->data).append("'");
+        }
         visited += ' ';
     }
     EXPECT_EQ(visited, "p 'a' b 'b' 'c' i 'd' 'e' ");
