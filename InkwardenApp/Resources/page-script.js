@@ -3,17 +3,144 @@
 // hears back only through the three message handlers "openURL", "paneActivated" and
 // "scrollPosition".
 
-// A block that makes the highlighter throw must not stop the rest of the page from being
-// highlighted, nor this script from setting up its listeners.
-function highlightCodeBlocks(root) {
-    var blocks = root.querySelectorAll('pre code');
-    for (var i = 0; i < blocks.length; i++) {
-        try {
-            hljs.highlightElement(blocks[i]);
-        } catch (e) {
-            // The block stays as plain text.
+// Code highlighting. A large document holds thousands of code blocks, and highlighting all of
+// them takes seconds, so a page highlights the first blocks for at most highlightBudgetMs at once
+// and the rest in idle slices, each slice taking the blocks near the viewport first when the page
+// has been laid out or scrolled since the last one. Every block ends up highlighted exactly as one
+// pass over them all would leave it.
+var highlightQueue = [];        // blocks still waiting, in document order; empty when all are done
+var highlightQueueNext = 0;     // the first entry of highlightQueue that may still be waiting
+var highlightGeneration = 0;    // counts content replacements, so that old slices stop
+var highlightViewMoved = false; // the page was laid out anew or scrolled since the last slice
+var highlightBudgetMs = 50;     // highlighting done at once, before the page is first shown
+// Each slice changes the page, and the engine lays the whole page out again before the next one:
+// on a 10 MB document that takes longer than the slice itself. A slice therefore runs at least
+// highlightSliceMs and at least as long as the engine took since the previous slice (up to
+// highlightSliceMaxMs), so that highlighting gets about half of the time and finishes in a few
+// dozen slices instead of thousands.
+var highlightSliceMs = 50;
+var highlightSliceMaxMs = 1000;
+var highlightSliceEnd = 0;      // when the previous slice ended, 0 before the first
+
+// Slices run as tasks of their own, so the engine lays out, paints and handles input between
+// them. The timer is captured once, so that a page replacing its timers later does not stop them.
+var scheduleHighlightSlice = (function () {
+    var setTimer = window.setTimeout.bind(window);
+    return function (work) { setTimer(work, 0); };
+})();
+
+// A block that makes the highlighter throw stays plain; the other blocks and the rest of this
+// script go on.
+function highlightBlock(block) {
+    try {
+        hljs.highlightElement(block);
+    } catch (e) {
+        // The block stays as plain text.
+    }
+}
+
+function endHighlightQueue() {
+    highlightQueue = [];
+    highlightQueueNext = 0;
+    highlightSliceEnd = 0;
+}
+
+// The waiting blocks within one viewport height above or below the viewport. The queue is in
+// document order, so their tops only grow: a binary search finds the first one.
+function blocksNearViewport(blocks) {
+    var margin = window.innerHeight;
+    var low = 0;
+    var high = blocks.length;
+    while (low < high) {
+        var middle = (low + high) >> 1;
+        if (blocks[middle].getBoundingClientRect().bottom < -margin) {
+            low = middle + 1;
+        } else {
+            high = middle;
         }
     }
+    var near = [];
+    for (var i = low; i < blocks.length; i++) {
+        if (blocks[i].getBoundingClientRect().top > window.innerHeight + margin) {
+            break;
+        }
+        near.push(blocks[i]);
+    }
+    return near;
+}
+
+// The blocks that a scroll has brought near the viewport go first.
+function highlightNearViewport() {
+    var waiting = highlightQueue.slice(highlightQueueNext).filter(Boolean);
+    var near = blocksNearViewport(waiting);
+    for (var i = 0; i < near.length; i++) {
+        highlightQueue[highlightQueue.indexOf(near[i], highlightQueueNext)] = null;
+        highlightBlock(near[i]);
+    }
+}
+
+// One slice: the blocks near the viewport when it has moved, then blocks in document order for
+// the slice's length. A slice left over from content that has since been replaced stops at once.
+function highlightSlice(generation) {
+    if (generation !== highlightGeneration) {
+        return;
+    }
+    var start = performance.now();
+    var length = highlightSliceMs;
+    if (highlightSliceEnd > 0) {
+        length = Math.min(highlightSliceMaxMs, Math.max(highlightSliceMs, start - highlightSliceEnd));
+    }
+    if (highlightViewMoved) {
+        highlightViewMoved = false;
+        highlightNearViewport();
+    }
+    while (highlightQueueNext < highlightQueue.length && performance.now() - start < length) {
+        var block = highlightQueue[highlightQueueNext++];
+        if (block) {
+            highlightBlock(block);
+        }
+    }
+    highlightSliceEnd = performance.now();
+    if (highlightQueueNext < highlightQueue.length) {
+        scheduleHighlightSlice(function () { highlightSlice(generation); });
+    } else {
+        endHighlightQueue();
+    }
+}
+
+// Highlights every block that is still waiting, at once.
+function finishHighlighting() {
+    while (highlightQueueNext < highlightQueue.length) {
+        var block = highlightQueue[highlightQueueNext++];
+        if (block) {
+            highlightBlock(block);
+        }
+    }
+    endHighlightQueue();
+}
+
+function highlightCodeBlocks(root) {
+    endHighlightQueue();
+    highlightGeneration++;
+    var blocks = root.querySelectorAll('pre code');
+    var start = performance.now();
+    var i = 0;
+    while (i < blocks.length && performance.now() - start < highlightBudgetMs) {
+        highlightBlock(blocks[i++]);
+    }
+    if (i === blocks.length) {
+        return;
+    }
+    // The first slice starts with the blocks in view. Finding them needs the page laid out, which
+    // forced here would cost more than the layout the engine is about to do anyway; so the first
+    // slice waits for the next frame, by which that layout has been done.
+    highlightQueue = Array.prototype.slice.call(blocks, i);
+    highlightQueueNext = 0;
+    highlightViewMoved = true;
+    var generation = highlightGeneration;
+    requestAnimationFrame(function () {
+        scheduleHighlightSlice(function () { highlightSlice(generation); });
+    });
 }
 
 if (typeof hljs !== 'undefined') {
@@ -57,6 +184,11 @@ window.addEventListener('scroll', function () {
     scrollDebounce = setTimeout(function () {
         window.webkit.messageHandlers.scrollPosition.postMessage(scrollFraction());
     }, 200);
+});
+
+// Waiting code blocks near wherever the page has scrolled to are highlighted first.
+window.addEventListener('scroll', function () {
+    highlightViewMoved = true;
 });
 
 function restoreScroll(pct) {
@@ -279,6 +411,8 @@ function findInPage(query) {
     if (!query) {
         return;
     }
+    // Highlighting rewrites a code block and would drop the marks inside it.
+    finishHighlighting();
     var content = document.getElementById('content');
     if (!content) {
         return;

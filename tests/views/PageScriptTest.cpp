@@ -512,6 +512,91 @@ TEST_F(PageScriptTest, CodeBlocksAreHighlightedOnLoad)
     EXPECT_EQ(page.evaluate("typeof hljs"), "\"object\"");
 }
 
+// Many small code blocks with a paragraph between them, each holding one "const".
+std::string manyCodeBlocks(int count)
+{
+    std::string html;
+    for (int i = 0; i < count; ++i) {
+        std::string n = std::to_string(i);
+        html += "<p>Block " + n + "</p><pre><code class=\"language-js\">const value" + n + " = compute(" + n +
+                ");\nfunction twice" + n + "() { return value" + n + " * 2; }\n</code></pre>";
+    }
+    return html;
+}
+
+class DeferredHighlightingTest : public PageScriptTest {
+protected:
+    static constexpr int blockCount = 300;
+    const std::string fragment = manyCodeBlocks(blockCount);
+    std::string rightAfterUpdate;  // waiting and highlighted blocks as updateContent left them
+
+    void SetUp() override
+    {
+        page.loadPage("");
+        // Nothing at once and one block per slice, so that every block waits for a slice.
+        page.evaluate("highlightBudgetMs = 0; highlightSliceMs = 0");
+        // highlightOrder records which blocks were highlighted, by their index in the page.
+        ScriptCallResult result = page.callAsync(
+            "window.highlightOrder = []; var highlightOne = highlightBlock;"
+            " highlightBlock = function (block) {"
+            "     highlightOrder.push(Array.prototype.indexOf.call(document.querySelectorAll('#content pre code'), block));"
+            "     highlightOne(block);"
+            " };"
+            " updateContent(html); return [highlightQueue.length,"
+            " document.querySelectorAll('#content pre code[data-highlighted]').length];",
+            {{"html", fragment}});
+        ASSERT_TRUE(result.ok) << result.error;
+        rightAfterUpdate = result.json;
+    }
+
+    // The fragment highlighted in one pass, away from the page.
+    std::string highlightedInOnePass()
+    {
+        return page
+            .callAsync("var box = document.createElement('div'); box.innerHTML = html;"
+                       " box.querySelectorAll('pre code').forEach(function (b) { hljs.highlightElement(b); });"
+                       " return box.innerHTML;",
+                {{"html", fragment}})
+            .json;
+    }
+};
+
+TEST_F(DeferredHighlightingTest, EndsAsOnePassWouldLeaveThePage)
+{
+    EXPECT_EQ(rightAfterUpdate, "[" + std::to_string(blockCount) + ",0]");
+    page.waitFor("highlightQueue.length === 0");
+    EXPECT_EQ(page.evaluate("document.getElementById('content').innerHTML"), highlightedInOnePass());
+}
+
+TEST_F(DeferredHighlightingTest, BlocksWhereThePageScrolledToGoFirst)
+{
+    page.evaluate("restoreScroll(1)");
+    page.waitFor("highlightQueue.length === 0");
+    // Slices in document order would have reached the last block last.
+    EXPECT_LT(page.evaluateNumber("highlightOrder.indexOf(" + std::to_string(blockCount - 1) + ")"), blockCount / 2);
+    EXPECT_EQ(page.evaluateNumber("highlightOrder.length"), blockCount);
+    EXPECT_EQ(page.evaluate("document.getElementById('content').innerHTML"), highlightedInOnePass());
+}
+
+TEST_F(DeferredHighlightingTest, FindFinishesTheHighlightingFirstSoItsMarksStay)
+{
+    page.callAsync("findInPage(query);", {{"query", "const"}});
+    EXPECT_EQ(page.evaluateNumber("highlightQueue.length"), 0);
+    EXPECT_EQ(page.evaluateNumber("findHighlights.length"), blockCount);
+    page.waitForScrollToSettle();  // frames pass in which a stray slice would rewrite blocks
+    EXPECT_EQ(page.evaluate("findHighlights.every(function (m) { return m.isConnected; })"), "true");
+    EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content mark').length"), blockCount);
+}
+
+TEST_F(DeferredHighlightingTest, NewContentReplacesTheWaitingBlocks)
+{
+    const std::string other = manyCodeBlocks(7);
+    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", other}}).ok);
+    EXPECT_EQ(page.evaluateNumber("highlightQueue.length"), 7);
+    page.waitFor("highlightQueue.length === 0");
+    EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content pre code[data-highlighted]').length"), 7);
+}
+
 TEST(PageScriptWithoutHighlighterTest, CodeStaysPlainAndEverythingElseWorks)
 {
     WebViewFixture page(WebViewFixture::Options{.highlighter = false});

@@ -258,7 +258,7 @@ void WebViewFixture::runUntil(const std::function<bool()>& done, std::string_vie
     }
 }
 
-std::string WebViewFixture::evaluate(std::string_view script)
+std::string WebViewFixture::evaluate(std::string_view script, std::chrono::milliseconds bound)
 {
     struct Outcome {
         bool finished = false;
@@ -283,7 +283,7 @@ std::string WebViewFixture::evaluate(std::string_view script)
             out->finished = true;
         },
         &outcome);
-    runUntil([&] { return outcome.finished; }, "a script result: " + std::string(script.substr(0, 80)));
+    runUntil([&] { return outcome.finished; }, "a script result: " + std::string(script.substr(0, 80)), bound);
     if (!outcome.error.empty()) {
         throw std::runtime_error("script failed: " + outcome.error + " in: " + std::string(script.substr(0, 200)));
     }

@@ -81,7 +81,7 @@ public:
 
     // Evaluates script in the page and returns its value as JSON ("null" for undefined); throws
     // when the script throws.
-    std::string evaluate(std::string_view script);
+    std::string evaluate(std::string_view script, std::chrono::milliseconds bound = defaultBound);
     double evaluateNumber(std::string_view script);
     bool evaluateBool(std::string_view script);
     std::string evaluateString(std::string_view script);
