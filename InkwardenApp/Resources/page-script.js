@@ -5,8 +5,8 @@
 
 // Code highlighting. A large document holds thousands of code blocks, and highlighting all of
 // them takes seconds, so a page highlights the first blocks for at most highlightBudgetMs at once
-// and the rest in idle slices, each slice taking the blocks near the viewport first when the page
-// has been laid out or scrolled since the last one. Every block ends up highlighted exactly as one
+// and the rest in slices between frames, each slice taking the blocks near the viewport first when
+// the page has been laid out or scrolled since the last one. Every block ends up highlighted exactly as one
 // pass over them all would leave it.
 var highlightQueue = [];        // blocks still waiting, in document order; empty when all are done
 var highlightQueueNext = 0;     // the first entry of highlightQueue that may still be waiting
@@ -186,9 +186,13 @@ window.addEventListener('scroll', function () {
     }, 200);
 });
 
-// Waiting code blocks near wherever the page has scrolled to are highlighted first.
+// Waiting code blocks near wherever the page has scrolled to are highlighted first, and a page
+// printed while some are waiting is printed with all of them highlighted.
 window.addEventListener('scroll', function () {
     highlightViewMoved = true;
+});
+window.addEventListener('beforeprint', function () {
+    finishHighlighting();
 });
 
 function restoreScroll(pct) {

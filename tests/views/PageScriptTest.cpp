@@ -1,6 +1,8 @@
 #include "views/WebViewFixture.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -563,7 +565,7 @@ protected:
 
 TEST_F(DeferredHighlightingTest, EndsAsOnePassWouldLeaveThePage)
 {
-    EXPECT_EQ(rightAfterUpdate, "[" + std::to_string(blockCount) + ",0]");
+    EXPECT_EQ(json::parse(rightAfterUpdate), json::array({blockCount, 0}));
     page.waitFor("highlightQueue.length === 0");
     EXPECT_EQ(page.evaluate("document.getElementById('content').innerHTML"), highlightedInOnePass());
 }
@@ -586,6 +588,38 @@ TEST_F(DeferredHighlightingTest, FindFinishesTheHighlightingFirstSoItsMarksStay)
     page.waitForScrollToSettle();  // frames pass in which a stray slice would rewrite blocks
     EXPECT_EQ(page.evaluate("findHighlights.every(function (m) { return m.isConnected; })"), "true");
     EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content mark').length"), blockCount);
+}
+
+TEST_F(DeferredHighlightingTest, PrintingFinishesTheHighlightingFirst)
+{
+    // Runs after the page's own listener, when the engine is about to lay the page out for print.
+    page.evaluate("window.addEventListener('beforeprint', function () {"
+                  " window.highlightedAtPrint ="
+                  " document.querySelectorAll('#content pre code[data-highlighted]').length; })");
+    char* directory = g_dir_make_tmp("inkwarden-print-XXXXXX", nullptr);
+    ASSERT_NE(directory, nullptr);
+    std::string pdf = std::string(directory) + "/page.pdf";
+    char* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+
+    WebKitPrintOperation* operation = webkit_print_operation_new(page.webView());
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    webkit_print_operation_set_print_settings(operation, settings);
+    bool finished = false;
+    g_signal_connect(operation, "finished",
+        G_CALLBACK(+[](WebKitPrintOperation*, gpointer flag) { *static_cast<bool*>(flag) = true; }), &finished);
+    webkit_print_operation_print(operation);
+    page.runUntil([&] { return finished; }, "the print to a file");
+    EXPECT_EQ(page.evaluateNumber("window.highlightedAtPrint"), blockCount);
+
+    g_object_unref(settings);
+    g_object_unref(operation);
+    g_remove(pdf.c_str());
+    g_rmdir(directory);
+    g_free(uri);
+    g_free(directory);
 }
 
 TEST_F(DeferredHighlightingTest, NewContentReplacesTheWaitingBlocks)
