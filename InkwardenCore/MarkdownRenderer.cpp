@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace inkwarden {
@@ -106,7 +107,7 @@ private:
             case Kind::item: enterItem(node); break;
             case Kind::codeBlock: writeCodeBlock(node); break;
             case Kind::htmlBlock:
-            case Kind::htmlInline: out_.append(HTMLSanitizer::sanitize(literal(node))); break;
+            case Kind::htmlInline: writeSanitized(literal(node)); break;
             case Kind::paragraph: out_.append("<p>"sv); break;
             case Kind::heading: enterHeading(node); break;
             case Kind::thematicBreak: out_.append("<hr>\n"sv); break;
@@ -156,6 +157,20 @@ private:
             case Kind::tableCell: out_.append(tables_.back().inHead ? "</th>\n" : "</td>\n"); break;
             default: break;
         }
+    }
+
+    // Documents repeat the same short snippets ("</a>", "<br>", a badge) hundreds of times, and each
+    // costs a full HTML parse; sanitising is a pure function, so one parse per distinct snippet and
+    // render serves. Long snippets are rarely repeated and would only fill the memo.
+    void writeSanitized(std::string_view html) {
+        constexpr std::size_t longestRemembered = 256;
+        if (html.size() > longestRemembered) {
+            out_.append(HTMLSanitizer::sanitize(html));
+            return;
+        }
+        auto [entry, isNew] = sanitizedSnippets_.try_emplace(html);
+        if (isNew) entry->second = HTMLSanitizer::sanitize(html);
+        out_.append(entry->second);
     }
 
     void enterOrderedList(cmark_node* node) {
@@ -290,6 +305,8 @@ private:
     std::string plainText_;
     std::vector<std::size_t> taskContentStarts_;
     std::vector<TableState> tables_;
+    // Keys point into the tree's literals, which outlive the writer.
+    std::unordered_map<std::string_view, std::string> sanitizedSnippets_;
 };
 
 // Tab and the Unicode space separators (general category Zs), as UTF-8 byte sequences.

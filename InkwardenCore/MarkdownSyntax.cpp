@@ -49,31 +49,8 @@ MarkdownTree MarkdownSyntax::parse(std::string_view text) {
     return tree;
 }
 
-MarkdownNodeKind MarkdownSyntax::kind(cmark_node* node) {
+MarkdownNodeKind MarkdownSyntax::extensionKind(cmark_node_type type) {
     using Kind = MarkdownNodeKind;
-    const cmark_node_type type = cmark_node_get_type(node);
-    switch (type) {
-        case CMARK_NODE_DOCUMENT: return Kind::document;
-        case CMARK_NODE_BLOCK_QUOTE: return Kind::blockQuote;
-        case CMARK_NODE_LIST:
-            return cmark_node_get_list_type(node) == CMARK_ORDERED_LIST ? Kind::orderedList : Kind::bulletList;
-        case CMARK_NODE_ITEM: return Kind::item;
-        case CMARK_NODE_CODE_BLOCK: return Kind::codeBlock;
-        case CMARK_NODE_HTML_BLOCK: return Kind::htmlBlock;
-        case CMARK_NODE_PARAGRAPH: return Kind::paragraph;
-        case CMARK_NODE_HEADING: return Kind::heading;
-        case CMARK_NODE_THEMATIC_BREAK: return Kind::thematicBreak;
-        case CMARK_NODE_TEXT: return Kind::text;
-        case CMARK_NODE_SOFTBREAK: return Kind::softBreak;
-        case CMARK_NODE_LINEBREAK: return Kind::lineBreak;
-        case CMARK_NODE_CODE: return Kind::code;
-        case CMARK_NODE_HTML_INLINE: return Kind::htmlInline;
-        case CMARK_NODE_EMPH: return Kind::emphasis;
-        case CMARK_NODE_STRONG: return Kind::strong;
-        case CMARK_NODE_LINK: return Kind::link;
-        case CMARK_NODE_IMAGE: return Kind::image;
-        default: break;
-    }
     // The extension kinds are numbers handed out at registration, so they cannot be case labels.
     extensions();
     if (type == CMARK_NODE_TABLE) return Kind::table;
