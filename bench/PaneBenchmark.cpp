@@ -1,0 +1,331 @@
+// The document pane in the real engine, measured in one process on the display (run it under
+// xvfb-run, with dbus-run-session):
+//   - open to content painted: from creating a pane for a 20 KB corpus README (eslint's) to the
+//     frame that shows its last paragraph, against a bare WebKitGTK view that loads the already
+//     rendered fragment in a minimal page. The two alternate, each with a new view, after one
+//     untimed round that starts WebKit's processes; the ratio of the medians is printed;
+//   - save to repaint: from the end of a write of the file to the frame that shows the new text,
+//     for the README (20 saves) and a 10 MB document (5 saves), against the 0.1 s debounce.
+//
+// "Painted" is seen the same way in both views: a probe evaluated into every page as it commits
+// watches the article and, once its last paragraph changes, posts that paragraph's text after two
+// animation frames, that is after a frame with it has been drawn.
+//
+//   scripts/build --release && xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- build-release/bin/pane-bench
+
+#include "InkwardenApp/Model/FileURL.h"
+#include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Views/DocumentPane.h"
+#include "InkwardenCore/MarkdownRenderer.h"
+
+#include "support/MainLoop.h"
+#include "support/TemporaryDirectory.h"
+
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <gtkmm/init.h>
+#include <gtkmm/window.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace inkwarden;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* probeScript = R"js(
+(function () {
+    if (window.__benchmarkProbe) return;
+    window.__benchmarkProbe = true;
+    var last = null;
+    function check() {
+        var content = document.getElementById('content');
+        var element = content && content.lastElementChild;
+        var text = element ? element.textContent : null;
+        if (text === null || text === last) return;
+        last = text;
+        requestAnimationFrame(function () {
+            requestAnimationFrame(function () {
+                window.webkit.messageHandlers.benchmarkPainted.postMessage(text);
+            });
+        });
+    }
+    new MutationObserver(check).observe(document, { childList: true, subtree: true });
+    check();
+})();
+)js";
+
+[[noreturn]] void fail(const std::string& message) {
+    std::cerr << "pane-bench: " << message << "\n";
+    std::exit(1);
+}
+
+// Reports the last paragraph of the article of every page the view shows, once it is drawn.
+class PaintProbe {
+public:
+    // Keeps view alive until the probe goes, so that the probe can always detach from it.
+    explicit PaintProbe(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
+        manager_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view_)));
+        webkit_user_content_manager_register_script_message_handler(manager_, "benchmarkPainted", nullptr);
+        g_signal_connect(manager_, "script-message-received::benchmarkPainted", G_CALLBACK(onMessage), this);
+        g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+        install();
+    }
+    ~PaintProbe() {
+        g_signal_handlers_disconnect_by_data(manager_, this);
+        g_signal_handlers_disconnect_by_data(view_, this);
+        webkit_user_content_manager_unregister_script_message_handler(manager_, "benchmarkPainted", nullptr);
+        g_object_unref(manager_);
+        g_object_unref(view_);
+    }
+    PaintProbe(const PaintProbe&) = delete;
+    PaintProbe& operator=(const PaintProbe&) = delete;
+
+    // Waits until the page has drawn a last paragraph reading text; the instant it was reported.
+    Clock::time_point waitFor(const std::string& text, std::chrono::milliseconds bound = 120s) {
+        if (!testing::iterateMainLoopUntil([&] { return painted_.count(text) != 0; }, bound)) fail("\"" + text + "\" was never drawn");
+        return painted_.at(text);
+    }
+
+private:
+    void install() {
+        webkit_web_view_evaluate_javascript(view_, probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        if (event == WEBKIT_LOAD_COMMITTED) static_cast<PaintProbe*>(self)->install();
+    }
+    static void onMessage(WebKitUserContentManager*, JSCValue* value, gpointer self) {
+        char* text = jsc_value_to_string(value);
+        static_cast<PaintProbe*>(self)->painted_.emplace(text ? text : "", Clock::now());
+        g_free(text);
+    }
+
+    WebKitWebView* view_;
+    WebKitUserContentManager* manager_;
+    std::map<std::string, Clock::time_point> painted_;
+};
+
+class NoWorkspace final : public Workspace {
+public:
+    void openURL(const std::string&) override {}
+    void revealFile(const fs::path&) override {}
+};
+
+struct Environment {
+    testing::TemporaryDirectory directory;
+    Gtk::Window* window = nullptr;
+    NoWorkspace workspace;
+};
+
+Environment& environment() {
+    static Environment* instance = [] {
+        g_setenv("GTK_A11Y", "none", TRUE);
+        if (!gtk_init_check()) fail("no display: run under xvfb-run");
+        Gtk::init_gtkmm_internals();
+        auto* made = new Environment;
+        made->window = new Gtk::Window;
+        made->window->set_default_size(1000, 700);
+        made->window->present();
+        testing::iterateMainLoopUntil([made] { return made->window->get_mapped(); }, 10s);
+        return made;
+    }();
+    return *instance;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeDocument(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) fail("cannot write " + path.string());
+}
+
+// A document ending in a paragraph that reads marker, which the probe then reports.
+std::string withMarker(const std::string& text, const std::string& marker) { return text + "\n\n" + marker + "\n"; }
+
+const std::string& readme() {
+    static const std::string text = readFile(std::string(INKWARDEN_CORPUS_DIR) + "/docs/eslint/README.md");
+    return text;
+}
+
+// all.md repeated and cut at a line end, so that it stays within the pane's 10 000 000 bytes
+// together with the marker paragraph.
+const std::string& tenMegabytes() {
+    static const std::string text = [] {
+        const std::string corpus = readFile(std::string(INKWARDEN_CORPUS_DIR) + "/all.md");
+        std::string repeated;
+        while (repeated.size() < 10'000'000) repeated += corpus;
+        repeated.resize(repeated.rfind('\n', 9'999'900) + 1);
+        return repeated;
+    }();
+    return text;
+}
+
+// One timed open of a pane for path, which must end in a paragraph reading marker.
+double openPane(const fs::path& path, const std::string& marker) {
+    Environment& env = environment();
+    DocumentRenderService service(Scheduler::main());  // a cold cache, as for a document opened anew
+    const auto start = Clock::now();
+    auto pane = std::make_unique<DocumentPane>(
+        path, AppearanceMode::automatic,
+        DocumentPane::Services{service, env.workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}});
+    PaintProbe probe(pane->webView().webView());
+    env.window->set_child(*pane);
+    const auto painted = probe.waitFor(marker);
+    env.window->unset_child();
+    pane.reset();
+    testing::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
+    return std::chrono::duration<double, std::milli>(painted - start).count();
+}
+
+// One timed load of page into a new web view without scripts of its own.
+double openBareView(const std::string& page, const fs::path& folder, const std::string& marker) {
+    Environment& env = environment();
+    const auto start = Clock::now();
+    GtkWidget* view = webkit_web_view_new();
+    {
+        PaintProbe probe(WEBKIT_WEB_VIEW(view));
+        gtk_window_set_child(GTK_WINDOW(env.window->gobj()), view);
+        webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), (fileURLString(folder) + "/").c_str());
+        const auto painted = probe.waitFor(marker);
+        gtk_window_set_child(GTK_WINDOW(env.window->gobj()), nullptr);
+        testing::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
+        return std::chrono::duration<double, std::milli>(painted - start).count();
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::map<std::string, std::vector<double>>& samples() {
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+void BM_OpenToPainted(benchmark::State& state) {
+    Environment& env = environment();
+    const fs::path path = env.directory / "readme" / "README.md";
+    fs::create_directories(path.parent_path());
+    const std::string marker = "End of the benchmark README";
+    const std::string text = withMarker(readme(), marker);
+    writeDocument(path, text);
+    const std::string fragment = MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(text));
+    // The baseline of the goal, and the pane's own page (style sheet and fonts inlined) in a bare
+    // view, which shows what the pane adds to the page it loads.
+    const std::string minimalPage =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body><article id=\"content\">" + fragment +
+        "</article></body></html>";
+    const std::string fullPage = buildPageHTML(fragment, themeAttribute(std::nullopt));
+    const fs::path folder = path.parent_path();
+
+    // Starts WebKit's processes and fills the caches that every later open finds.
+    openPane(path, marker);
+    openBareView(minimalPage, folder, marker);
+    openBareView(fullPage, folder, marker);
+
+    // Each round takes the three in another order, so that none always follows the same one.
+    const std::function<void()> opens[] = {
+        [&] { samples()["open: pane"].push_back(openPane(path, marker)); },
+        [&] { samples()["open: bare view, minimal page"].push_back(openBareView(minimalPage, folder, marker)); },
+        [&] { samples()["open: bare view, the pane's page"].push_back(openBareView(fullPage, folder, marker)); },
+    };
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) opens[(round + i) % 3]();
+        ++round;
+        state.SetIterationTime(samples()["open: pane"].back() / 1000);
+    }
+}
+BENCHMARK(BM_OpenToPainted)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Each iteration writes the document again with a new last paragraph, the way an editor saves it
+// in place, and waits for the pane to draw it.
+void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::string& (*document)()) {
+    Environment& env = environment();
+    const fs::path path = env.directory / name / "document.md";
+    fs::create_directories(path.parent_path());
+    writeDocument(path, withMarker(document(), "save 0"));
+    DocumentRenderService service(Scheduler::main());
+    DocumentPane pane(path, AppearanceMode::automatic,
+                      DocumentPane::Services{service, env.workspace, Scheduler::main(),
+                                             [](std::string_view, double, std::string_view) {}});
+    PaintProbe probe(pane.webView().webView());
+    env.window->set_child(pane);
+    probe.waitFor("save 0");
+
+    int save = 0;
+    for (auto _ : state) {
+        const std::string marker = "save " + std::to_string(++save);
+        writeDocument(path, withMarker(document(), marker));
+        const auto written = Clock::now();
+        const auto painted = probe.waitFor(marker);
+        const double ms = std::chrono::duration<double, std::milli>(painted - written).count();
+        samples()[std::string("save to repaint: ") + name].push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    env.window->unset_child();
+}
+BENCHMARK_CAPTURE(BM_SaveToRepaint, readme, "README 20 KB", readme)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveToRepaint, tenMegabytes, "10 MB", tenMegabytes)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    for (const auto& [name, values] : samples()) {
+        std::printf("%-32s median %8.1f ms  (min %.1f, max %.1f, %zu runs)\n", name.c_str(), median(values),
+                    *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()),
+                    values.size());
+    }
+    const auto& all = samples();
+    if (all.count("open: pane")) {
+        const double pane = median(all.at("open: pane"));
+        const double minimal = median(all.at("open: bare view, minimal page"));
+        const double full = median(all.at("open: bare view, the pane's page"));
+        std::printf("open to painted, pane / bare view with a minimal page: %.1f / %.1f ms = %.2f (goal: at most 1.3)\n",
+                    pane, minimal, pane / minimal);
+        std::printf("open to painted, pane / bare view with the pane's page: %.1f / %.1f ms = %.2f\n", pane, full,
+                    pane / full);
+    }
+    const double debounce = std::chrono::duration<double, std::milli>(FileWatcher::debounceInterval).count();
+    for (const char* name : {"README 20 KB", "10 MB"}) {
+        const std::string key = std::string("save to repaint: ") + name;
+        if (!all.count(key)) continue;
+        const double value = median(all.at(key));
+        std::printf("save to repaint, %-12s median %.1f ms = debounce %.0f ms + %.1f ms%s\n", name, value, debounce,
+                    value - debounce, std::string(name) == "README 20 KB" ? " (goal: at most + 50 ms)" : "");
+    }
+    return 0;
+}
