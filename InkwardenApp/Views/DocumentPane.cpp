@@ -61,7 +61,6 @@ void DocumentPane::buildFindBar() {
     nextButton_.set_icon_name("go-down-symbolic");
     nextButton_.set_tooltip_text("Next Match (Return)");
     closeButton_.set_icon_name("window-close-symbolic");
-    closeButton_.set_tooltip_text("Close");
     for (Gtk::Button* button : {&previousButton_, &nextButton_, &closeButton_}) {
         button->set_has_frame(false);
         button->set_focus_on_click(false);

@@ -1,5 +1,7 @@
 #include "InkwardenApp/Views/DocumentPane.h"
 
+#include "InkwardenApp/Model/FileURL.h"
+
 #include "model/DesktopFakes.h"
 #include "support/TemporaryDirectory.h"
 #include "views/GtkmmSetup.h"
@@ -121,6 +123,28 @@ TEST_F(DocumentPaneTest, LinksGoToTheDesktopAndThePageNeverLeaves) {
     EXPECT_FALSE(webkit_web_view_is_loading(pane->webView().webView()));
     EXPECT_TRUE(page->evaluateBool("document.getElementById('far-below') !== null"));
     EXPECT_EQ(std::string(webkit_web_view_get_uri(pane->webView().webView())).substr(0, pageURI.size()), pageURI);
+}
+
+TEST_F(DocumentPaneTest, RelativeImagesResolveInTheFolderOfTheDocumentShown) {
+    // A 1 x 1 PNG beside each document.
+    gsize size = 0;
+    guchar* png = g_base64_decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==", &size);
+    const fs::path other = directory / "elsewhere" / "other.md";
+    for (const fs::path& folder : {document.parent_path(), other.parent_path()}) {
+        writeFile(folder / "picture.png", std::string(reinterpret_cast<const char*>(png), size));
+    }
+    g_free(png);
+    writeFile(document, "![first](picture.png)\n\nIn the first folder.\n");
+    writeFile(other, "![second](picture.png)\n\nIn the second folder.\n");
+
+    open(document);
+    waitForText("In the first folder.");
+    pane->model().setURL(other);
+    waitForText("In the second folder.");
+    waitForPage("document.querySelector('img').complete && document.querySelector('img').naturalWidth === 1");
+    EXPECT_EQ(page->evaluateString("document.querySelector('img').src"),
+              fileURLString(other.parent_path()) + "/picture.png");
 }
 
 TEST_F(DocumentPaneTest, ADeadWebProcessIsReplacedAndTheScrollPositionComesBack) {
