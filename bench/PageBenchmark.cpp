@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 using inkwarden::MarkdownRenderer;
 using inkwarden::test::WebViewFixture;
@@ -153,6 +155,8 @@ void findThe(benchmark::State& state)
 // Prints each highlighted update against the plain one of the same input after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -173,12 +177,12 @@ public:
             if (highlighted == byName.end() || plain == byName.end()) {
                 continue;
             }
-            std::printf("updateContent %s: without highlighter %.0f ms; with highlighter usable after %.0f ms "
-                        "(%.2fx, +%.0f ms), all code highlighted after %.0f ms (%.2fx, +%.0f ms)\n",
-                input.c_str(), plain->second.total, highlighted->second.usable,
-                highlighted->second.usable / plain->second.total, highlighted->second.usable - plain->second.total,
-                highlighted->second.total, highlighted->second.total / plain->second.total,
-                highlighted->second.total - plain->second.total);
+            const Times& with = highlighted->second;
+            const Times& without = plain->second;
+            std::printf("updateContent %s: laid out after %.0f ms with the highlighter, %.0f ms without (%.2fx, %+.0f ms);"
+                        " all code highlighted after %.0f ms, against %.0f ms (%.2fx, %+.0f ms)\n",
+                input.c_str(), with.usable, without.usable, with.usable / without.usable, with.usable - without.usable,
+                with.total, without.total, with.total / without.total, with.total - without.total);
         }
     }
 
