@@ -80,7 +80,7 @@ function highlightNearViewport() {
 }
 
 // One slice: the blocks near the viewport when it has moved, then blocks in document order for
-// the slice's length. A slice left over from content that has since been replaced stops at once.
+// the slice's length, at least one. A slice left over from content that has since been replaced stops at once.
 function highlightSlice(generation) {
     if (generation !== highlightGeneration) {
         return;
@@ -94,10 +94,13 @@ function highlightSlice(generation) {
         highlightViewMoved = false;
         highlightNearViewport();
     }
-    while (highlightQueueNext < highlightQueue.length && performance.now() - start < length) {
+    while (highlightQueueNext < highlightQueue.length) {
         var block = highlightQueue[highlightQueueNext++];
         if (block) {
             highlightBlock(block);
+        }
+        if (performance.now() - start >= length) {
+            break;
         }
     }
     highlightSliceEnd = performance.now();
