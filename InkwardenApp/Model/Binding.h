@@ -18,7 +18,9 @@ public:
         return Binding([value] { return *value; }, [value](T newValue) { *value = std::move(newValue); });
     }
 
+    // The owner's current value.
     T get() const { return get_ ? get_() : T{}; }
+    // Hands value to the owner.
     void set(T value) const {
         if (set_) set_(std::move(value));
     }

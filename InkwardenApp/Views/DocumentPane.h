@@ -35,7 +35,9 @@ public:
     DocumentPane(std::filesystem::path url, AppearanceMode appearanceMode, Services services);
     ~DocumentPane() override;
 
+    // The pane's state: inputs, callbacks and what it shows.
     DocumentPaneModel& model() { return model_; }
+    // The document's web view.
     MarkdownWebViewWidget& webView() { return *webView_; }
     // The find field, for focus and input.
     Gtk::Entry& findField() { return findField_; }

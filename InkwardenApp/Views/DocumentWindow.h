@@ -14,6 +14,7 @@ class DocumentWindow final : public Gtk::ApplicationWindow {
 public:
     DocumentWindow(NavigationState& nav, AppearanceSettings& appearance, DocumentPane::Services services);
 
+    // The window's content, for the application and for tests.
     ContentView& content() { return content_; }
 
 private:
