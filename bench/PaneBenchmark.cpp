@@ -1,5 +1,4 @@
-// The document pane in the real engine, measured in one process on the display (run it under
-// xvfb-run, with dbus-run-session):
+// The document pane in the real engine, measured in one process on a (virtual) display:
 //   - open to content painted: from creating a pane for a 20 KB corpus README (eslint's) to the
 //     frame that shows its last paragraph, against a bare WebKitGTK view that loads the already
 //     rendered fragment in a minimal page. The two alternate, each with a new view, after one
@@ -11,7 +10,7 @@
 // watches the article and, once its last paragraph changes, posts that paragraph's text after two
 // animation frames, that is after a frame with it has been drawn.
 //
-//   scripts/build --release && xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- build-release/bin/pane-bench
+//   scripts/bench pane        (runs it on a virtual display with a session bus)
 
 #include "InkwardenApp/Model/FileURL.h"
 #include "InkwardenApp/Model/PageTemplate.h"
