@@ -1,8 +1,9 @@
 // The document pane in the real engine, measured in one process on a (virtual) display:
 //   - open to content painted: from creating a pane for a 20 KB corpus README (eslint's) to the
 //     frame that shows its last paragraph, against a bare WebKitGTK view that loads the already
-//     rendered fragment in a minimal page. The two alternate, each with a new view, after one
-//     untimed round that starts WebKit's processes; the ratio of the medians is printed;
+//     rendered fragment in a minimal page, and in the pane's own page (style sheet and fonts
+//     inlined). They take turns, each with a new view, after one untimed round that starts
+//     WebKit's processes; the ratios of the medians are printed;
 //   - save to repaint: from the end of a write of the file to the frame that shows the new text,
 //     for the README (20 saves) and a 10 MB document (5 saves), against the 0.1 s debounce.
 //
