@@ -16,7 +16,7 @@ std::filesystem::path homeDirectory() {
     return g_get_home_dir();
 }
 
-// The XDG specification says relative values are invalid and must be ignored.
+// Under the XDG base directory rules a relative value is invalid and must be ignored.
 std::filesystem::path xdgDirectory(const char* variable, const std::filesystem::path& fallback) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value == '/') return value;

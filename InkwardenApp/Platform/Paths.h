@@ -4,7 +4,7 @@
 
 namespace inkwarden {
 
-// Where the application keeps its files, after the XDG Base Directory specification. Each call
+// Where the application keeps its files, after the XDG base directory conventions. Each call
 // reads the environment afresh, so tests can point them at a temporary home.
 
 // $XDG_CONFIG_HOME when it is set to an absolute path, else $HOME/.config.
