@@ -1,5 +1,7 @@
 #include "InkwardenApp/Model/DocumentIdentity.h"
 
+#include "support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,8 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DocumentIdentity, DotsLinksAndTrailingSlashesNameOneDocument) {
-    const fs::path dir = fs::temp_directory_path() / ("inkwarden-identity-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const testing::TemporaryDirectory temporary;
+    // Resolved, so that a temporary directory behind a link still compares by its real name.
+    const fs::path dir = fs::canonical(temporary.path());
     fs::create_directories(dir / "docs");
     std::ofstream(dir / "docs" / "a.md") << "# A\n";
     fs::create_symlink(dir / "docs", dir / "link");
@@ -26,7 +29,6 @@ TEST(DocumentIdentity, DotsLinksAndTrailingSlashesNameOneDocument) {
     // A missing file keeps its standardised name, so it can still be compared and shown.
     EXPECT_EQ(normalizedDocumentPath(dir / "link" / "gone.md"), dir / "docs" / "gone.md");
     EXPECT_EQ(standardizedPath(dir / "docs" / ""), dir / "docs");
-    fs::remove_all(dir);
 }
 
 }  // namespace

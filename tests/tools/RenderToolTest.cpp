@@ -1,3 +1,5 @@
+#include "support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,19 +19,8 @@ struct ToolRun {
     std::string err;
 };
 
-std::string slurp(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 class RenderTool : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("inkwarden-tool-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     fs::path write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
         return dir_ / name;
@@ -39,10 +30,11 @@ protected:
         const std::string command = std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render " + arguments + " >" +
                                     (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, inkwarden::testing::readFile(dir_ / "out"), inkwarden::testing::readFile(dir_ / "err")};
     }
 
-    fs::path dir_;
+    inkwarden::testing::TemporaryDirectory directory_;
+    const fs::path& dir_ = directory_.path();
 };
 
 TEST_F(RenderTool, RendersAFileDecodedAsTheReaderDoes) {
