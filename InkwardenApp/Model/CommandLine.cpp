@@ -1,27 +1,83 @@
 #include "InkwardenApp/Model/CommandLine.h"
 
+#include "InkwardenApp/BuildSettings.h"
 #include "InkwardenApp/Model/DocumentIdentity.h"
 #include "InkwardenApp/Model/NavigationState.h"
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace inkwarden {
+
+namespace {
+
+std::filesystem::path resolvedArgument(const std::string& argument, const std::filesystem::path& workingDirectory) {
+    std::filesystem::path path(argument);
+    if (path.is_relative()) path = workingDirectory / path;
+    return normalizedDocumentPath(path);
+}
+
+bool isOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
+
+}  // namespace
+
+CommandLineRequest parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLineRequest request;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (optionsEnded || !isOption(argument)) {
+            request.paths.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            if (request.kind == CommandLineRequest::Kind::open) request.kind = CommandLineRequest::Kind::help;
+        } else if (argument == "--version") {
+            if (request.kind == CommandLineRequest::Kind::open) request.kind = CommandLineRequest::Kind::version;
+        } else if (argument == "--gapplication-service") {
+            if (request.kind == CommandLineRequest::Kind::open) request.kind = CommandLineRequest::Kind::service;
+        } else {
+            request.unknownOptions.push_back(argument);
+        }
+    }
+    return request;
+}
+
+std::string commandLineUsage() {
+    return "Usage: inkwarden [FILE…]\n"
+           "\n"
+           "Opens each Markdown or plain-text FILE in the Inkwarden reader; the last one is shown.\n"
+           "A reader that is already running receives the files instead of a second window.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help     Show this help and exit\n"
+           "  --version      Show the version and exit\n";
+}
+
+std::string commandLineVersion() { return "Inkwarden " + std::string(buildSettings::version) + "\n"; }
+
+std::string commandLineProblem(const std::string& argument, const std::filesystem::path& workingDirectory) {
+    if (argument.empty()) return "No such file";
+    const std::filesystem::path path = resolvedArgument(argument, workingDirectory);
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) return "No such file";
+    if (std::filesystem::is_directory(status)) return "Is a directory";
+    if (!std::filesystem::is_regular_file(status)) return "Not a regular file";
+    if (!hasMarkdownExtension(path)) return "Not a Markdown file";
+    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    return "";
+}
 
 std::vector<std::filesystem::path> commandLineDocuments(const std::vector<std::string>& arguments,
                                                         const std::filesystem::path& workingDirectory) {
     std::vector<std::filesystem::path> documents;
     for (const std::string& argument : arguments) {
-        if (argument.empty()) continue;
-        std::filesystem::path path(argument);
-        if (path.is_relative()) path = workingDirectory / path;
-        path = normalizedDocumentPath(path);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) continue;
-        if (::access(path.c_str(), R_OK) != 0) continue;
-        if (!hasMarkdownExtension(path)) continue;
-        documents.push_back(path);
+        if (commandLineProblem(argument, workingDirectory).empty()) {
+            documents.push_back(resolvedArgument(argument, workingDirectory));
+        }
     }
     return documents;
 }

@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Model/PerformanceMetrics.h"
 #include "InkwardenApp/Views/InterfaceStyle.h"
+#include "InkwardenApp/Views/KeyChords.h"
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/root.h>
@@ -86,17 +87,11 @@ void DocumentPane::buildFindBar() {
 }
 
 bool DocumentPane::onFindKey(guint keyval, Gdk::ModifierType state) {
-    const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
-                                    Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
-    if (keyval == GDK_KEY_Escape && modifiers == Gdk::ModifierType{}) {
-        model_.dismissFind();
-        return true;
+    switch (keyChord(keyval, state)) {
+        case KeyChord::escape: model_.dismissFind(); return true;
+        case KeyChord::shiftReturn: model_.findPrevious(); return true;
+        default: return false;
     }
-    if ((keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) && modifiers == Gdk::ModifierType::SHIFT_MASK) {
-        model_.findPrevious();
-        return true;
-    }
-    return false;
 }
 
 bool DocumentPane::findFieldHasFocus() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InkwardenApp/Views/ContentView.h"
+#include "InkwardenApp/Views/PrimaryMenu.h"
 
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/headerbar.h>
@@ -8,8 +9,8 @@
 namespace inkwarden {
 
 // The application's document window: 1000 x 700, titled "Inkwarden", a header bar carrying the
-// content's title, and the window content below it. Ctrl+F, Ctrl+P, Ctrl+O and Ctrl+W are taken
-// before the page or a text field sees them.
+// content's title and the primary menu, and the window content below it. The key monitor sees
+// every key press first.
 class DocumentWindow final : public Gtk::ApplicationWindow {
 public:
     DocumentWindow(NavigationState& nav, AppearanceSettings& appearance, DocumentPane::Services services);
@@ -18,11 +19,9 @@ public:
     ContentView& content() { return content_; }
 
 private:
-    bool onKeyPressed(guint keyval, Gdk::ModifierType state);
-
-    NavigationState& nav_;
     Gtk::HeaderBar header_;
     ContentView content_;
+    PrimaryMenu primaryMenu_;
 };
 
 }  // namespace inkwarden

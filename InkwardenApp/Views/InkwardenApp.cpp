@@ -1,16 +1,20 @@
 #include "InkwardenApp/Views/InkwardenApp.h"
 
+#include "InkwardenApp/BuildSettings.h"
 #include "InkwardenApp/Model/AppFonts.h"
-#include "InkwardenApp/Model/CommandLine.h"
 #include "InkwardenApp/Model/FileHistory.h"
 #include "InkwardenApp/Model/NavigationState.h"
 #include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Model/ResourceBundle.h"
 #include "InkwardenApp/Model/Telemetry.h"
 #include "InkwardenApp/Views/DesktopServices.h"
 
 #include <adwaita.h>
 #include <glibmm/main.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/init.h>
+
+#include <iostream>
 
 namespace inkwarden {
 
@@ -28,7 +32,33 @@ bool sessionBusReachable() {
     return true;
 }
 
+// The application icon ships in the resource bundle too, so that a build that was never
+// installed shows it in the About panel and the window list.
+void addBundledIcons() {
+    const std::filesystem::path icons = resourceBundle().resourceBase() / "icons";
+    if (std::filesystem::is_directory(icons)) {
+        Gtk::IconTheme::get_for_display(Gdk::Display::get_default())->add_search_path(icons.string());
+    }
+}
+
 }  // namespace
+
+std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
+                                            const std::filesystem::path& workingDirectory, std::ostream& errors) {
+    for (const std::string& option : request.unknownOptions) {
+        errors << "inkwarden: " << option << ": Unknown option, skipped\n";
+    }
+    std::vector<std::string> forwarded;
+    for (const std::string& path : request.paths) {
+        const std::string problem = commandLineProblem(path, workingDirectory);
+        if (!problem.empty()) {
+            errors << "inkwarden: " << path << ": " << problem << "\n";
+            continue;
+        }
+        forwarded.push_back(commandLineDocuments({path}, workingDirectory).front().string());
+    }
+    return forwarded;
+}
 
 InkwardenApp::InkwardenApp() {
     Gtk::init_gtkmm_internals();
@@ -47,13 +77,48 @@ InkwardenApp::InkwardenApp() {
 
 InkwardenApp::~InkwardenApp() = default;
 
-int InkwardenApp::run(int argc, char** argv) { return application_->run(argc, argv); }
+int InkwardenApp::run(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLineRequest request = parseCommandLine(arguments);
+    switch (request.kind) {
+        case CommandLineRequest::Kind::help: std::cout << commandLineUsage(); return 0;
+        case CommandLineRequest::Kind::version: std::cout << commandLineVersion(); return 0;
+        case CommandLineRequest::Kind::service: {
+            char* serviceArguments[] = {argv[0], const_cast<char*>("--gapplication-service"), nullptr};
+            return application_->run(2, serviceArguments);
+        }
+        case CommandLineRequest::Kind::open: break;
+    }
+    // Only readable Markdown files reach GApplication, which would otherwise take its own options
+    // from the command line; the running instance checks them again when it opens them.
+    std::vector<std::string> forwarded = forwardedArguments(request, std::filesystem::current_path(), std::cerr);
+    std::vector<char*> forwardedArgv{argv[0]};
+    for (std::string& path : forwarded) forwardedArgv.push_back(path.data());
+    forwardedArgv.push_back(nullptr);
+    return application_->run(static_cast<int>(forwardedArgv.size()) - 1, forwardedArgv.data());
+}
 
 void InkwardenApp::onStartup() {
     launchStart_ = Scheduler::main().now();
     configureTelemetry();
     registerAppFonts();
     AppearanceSettings::shared();  // applies the stored appearance
+    addBundledIcons();
+    Gtk::Window::set_default_icon_name(applicationID);
+    actions_ = std::make_unique<ApplicationActions>(
+        *application_, NavigationState::shared(), AppearanceSettings::shared(), DesktopServices::shared().workspace,
+        buildSettings::supportURL,
+        ApplicationActions::Handlers{
+            [this] { showAbout(); },
+            [this] {
+                if (!updates_) {
+                    updates_ = std::make_unique<UpdateDialog>(Updater::shared(), DesktopServices::shared().workspace,
+                                                              [this] { return window_.get(); });
+                }
+                updates_->check();
+            },
+            [this] { quit(); }});
+    Updater::shared().start();
 }
 
 void InkwardenApp::presentWindow() {
@@ -72,6 +137,15 @@ void InkwardenApp::presentWindow() {
         launchStart_.reset();
         PerformanceMetrics::shared().record("app_launch_ms", elapsed.count(), "didFinishLaunching");
     }
+}
+
+void InkwardenApp::showAbout() { about_.show(application_.get(), window_.get()); }
+
+void InkwardenApp::quit() {
+    // Closing the windows lets each of them finish (a print in progress, the pane's watchers)
+    // before the application's hold on the main loop ends; shutdown then saves the timeline.
+    for (Gtk::Window* window : application_->get_windows()) window->close();
+    application_->quit();
 }
 
 void InkwardenApp::onActivate() { presentWindow(); }

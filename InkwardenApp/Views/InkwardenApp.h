@@ -1,11 +1,16 @@
 #pragma once
 
+#include "InkwardenApp/Model/CommandLine.h"
 #include "InkwardenApp/Platform/Scheduler.h"
+#include "InkwardenApp/Views/AboutWindow.h"
+#include "InkwardenApp/Views/ApplicationActions.h"
 #include "InkwardenApp/Views/DocumentWindow.h"
+#include "InkwardenApp/Views/UpdateDialog.h"
 
 #include <giomm/applicationcommandline.h>
 #include <gtkmm/application.h>
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 
@@ -18,14 +23,16 @@ namespace inkwarden {
 // running instance; without a bus every start is its own instance.
 class InkwardenApp {
 public:
-    static constexpr const char* applicationID = "com.tarnbridge.inkwarden";
+    static constexpr const char* applicationID = "com.tarnbridge.Inkwarden";
 
     InkwardenApp();
     InkwardenApp(const InkwardenApp&) = delete;
     InkwardenApp& operator=(const InkwardenApp&) = delete;
     ~InkwardenApp();
 
-    // Runs the main loop until the last window closes; returns the exit status.
+    // Answers --help and --version, reports what of the command line it skips on error, and
+    // otherwise runs the main loop (or hands the files to the running instance); returns the exit
+    // status.
     int run(int argc, char** argv);
 
 private:
@@ -34,10 +41,22 @@ private:
     int onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine);
     void onOpen(const std::vector<Glib::RefPtr<Gio::File>>& files, const Glib::ustring& hint);
     void presentWindow();
+    void showAbout();
+    void quit();
 
     Glib::RefPtr<Gtk::Application> application_;
     std::optional<TimePoint> launchStart_;
+    std::unique_ptr<ApplicationActions> actions_;
     std::unique_ptr<DocumentWindow> window_;
+    AboutPanel about_;
+    std::unique_ptr<UpdateDialog> updates_;
 };
+
+// The arguments the application itself receives for request, its file paths made absolute
+// against workingDirectory so that the running instance never reads one as an option. Every path
+// that cannot be opened is left out with one line on errors ("inkwarden: notes.md: No such
+// file"), and so is every unknown option.
+std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
+                                            const std::filesystem::path& workingDirectory, std::ostream& errors);
 
 }  // namespace inkwarden

@@ -1,0 +1,110 @@
+#include "InkwardenApp/Model/Updater.h"
+
+#include "InkwardenApp/BuildSettings.h"
+
+#include <gio/gio.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <utility>
+
+namespace inkwarden {
+
+namespace {
+
+// The next dotted part of version as a number, advancing past it; 0 once the text runs out.
+unsigned long nextVersionPart(std::string_view& version) {
+    unsigned long value = 0;
+    const char* end = version.data() + version.size();
+    const auto [stop, error] = std::from_chars(version.data(), end, value);
+    if (error != std::errc{}) value = 0;
+    const size_t dot = version.find('.', static_cast<size_t>(stop - version.data()));
+    version = dot == std::string_view::npos ? std::string_view{} : version.substr(dot + 1);
+    return value;
+}
+
+struct FeedRead {
+    Updater::FeedCompletion completion;
+};
+
+void onFeedLoaded(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<FeedRead> read(static_cast<FeedRead*>(data));
+    char* contents = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (g_file_load_contents_finish(G_FILE(source), result, &contents, &length, nullptr, &error)) {
+        std::string text(contents, length);
+        g_free(contents);
+        read->completion(std::move(text), "");
+        return;
+    }
+    std::string message = error->message;
+    g_error_free(error);
+    read->completion(std::nullopt, std::move(message));
+}
+
+// Reads through GIO, which handles file: addresses itself and network ones through the
+// desktop's virtual file system where it is installed.
+void readFeedThroughGio(const std::string& uri, Updater::FeedCompletion completion) {
+    GFile* file = g_file_new_for_uri(uri.c_str());
+    g_file_load_contents_async(file, nullptr, onFeedLoaded, new FeedRead{std::move(completion)});
+    g_object_unref(file);
+}
+
+}  // namespace
+
+Updater::Updater(std::string currentVersion, std::string feedURL, FeedReader reader)
+    : currentVersion_(std::move(currentVersion)), feedURL_(std::move(feedURL)), reader_(std::move(reader)) {}
+
+Updater& Updater::shared() {
+    static Updater updater(std::string(buildSettings::version), std::string(buildSettings::updateFeedURL),
+                           readFeedThroughGio);
+    return updater;
+}
+
+void Updater::start() const {
+    if (feedURL_.empty()) {
+        log_.info("No release feed in this build; updates come from the package manager");
+    } else {
+        log_.info("Release feed " + feedURL_ + "; checked when the reader asks");
+    }
+}
+
+void Updater::checkForUpdates(std::function<void(const Result&)> completion) {
+    if (feedURL_.empty()) {
+        completion(Result{});
+        return;
+    }
+    waiting_.push_back(std::move(completion));
+    if (waiting_.size() > 1) return;
+    reader_(feedURL_, [this](std::optional<std::string> text, std::string error) {
+        Result result = text ? resultFromFeed(currentVersion_, *text)
+                             : Result{Result::Kind::failed, "", "", std::move(error)};
+        if (result.kind == Result::Kind::failed) log_.notice("Update check failed: " + result.detail);
+        for (auto& waiting : std::exchange(waiting_, {})) waiting(result);
+    });
+}
+
+Updater::Result Updater::resultFromFeed(std::string_view currentVersion, std::string_view feedText) {
+    const nlohmann::json feed = nlohmann::json::parse(feedText, nullptr, false);
+    if (feed.is_discarded() || !feed.is_object()) return {Result::Kind::failed, "", "", "The release feed is not JSON"};
+    const auto version = feed.find("version");
+    if (version == feed.end() || !version->is_string() || version->get<std::string>().empty()) {
+        return {Result::Kind::failed, "", "", "The release feed names no version"};
+    }
+    const std::string latest = version->get<std::string>();
+    if (compareVersions(latest, currentVersion) <= 0) return {Result::Kind::upToDate, latest, "", ""};
+    const auto url = feed.find("url");
+    return {Result::Kind::available, latest, url != feed.end() && url->is_string() ? url->get<std::string>() : "", ""};
+}
+
+int Updater::compareVersions(std::string_view a, std::string_view b) {
+    while (!a.empty() || !b.empty()) {
+        const unsigned long left = nextVersionPart(a);
+        const unsigned long right = nextVersionPart(b);
+        if (left != right) return left < right ? -1 : 1;
+    }
+    return 0;
+}
+
+}  // namespace inkwarden
