@@ -4,6 +4,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace inkwarden {
 namespace {
@@ -31,6 +36,59 @@ TEST(CommandLine, KeepsReadableMarkdownFilesInOrderAndSkipsTheRest) {
     // A link is opened as its target, and judged by the target's name.
     EXPECT_THAT(documents, ElementsAre(root / "docs" / "B.MD", root / "docs" / "notes.txt", root / "docs" / "a.md",
                                        root / "docs" / "a.md"));
+}
+
+using Kind = CommandLineRequest::Kind;
+
+struct ParseRow {
+    std::string name;
+    std::vector<std::string> arguments;
+    CommandLineRequest expected;
+};
+
+void PrintTo(const ParseRow& row, std::ostream* out) { *out << row.name; }
+
+class CommandLineParse : public ::testing::TestWithParam<ParseRow> {};
+
+TEST_P(CommandLineParse, SortsArguments) {
+    EXPECT_EQ(parseCommandLine(GetParam().arguments), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommandLineParse,
+    ::testing::Values(
+        ParseRow{"NoArguments", {}, {}},
+        ParseRow{"PathsInOrder", {"b.md", "a.md"}, {Kind::open, {"b.md", "a.md"}, {}}},
+        ParseRow{"HelpWinsOverPaths", {"a.md", "--help"}, {Kind::help, {"a.md"}, {}}},
+        ParseRow{"ShortHelp", {"-h"}, {Kind::help, {}, {}}},
+        ParseRow{"FirstOfHelpAndVersionDecides", {"--version", "--help"}, {Kind::version, {}, {}}},
+        ParseRow{"UnknownOptionsSkipped", {"--bogus", "a.md", "-x"}, {Kind::open, {"a.md"}, {"--bogus", "-x"}}},
+        ParseRow{"AfterDoubleDashEverythingIsAPath", {"--", "--help", "-x.md"}, {Kind::open, {"--help", "-x.md"}, {}}},
+        ParseRow{"LoneDashIsAPath", {"-"}, {Kind::open, {"-"}, {}}},
+        ParseRow{"BusActivation", {"--gapplication-service"}, {Kind::service, {}, {}}}),
+    [](const ::testing::TestParamInfo<ParseRow>& row) { return row.param.name; });
+
+TEST(CommandLine, SaysWhyAnArgumentCannotBeOpened) {
+    TemporaryDirectory directory;
+    const fs::path root = fs::canonical(directory.path());
+    writeFile(root / "notes.MD", "n");
+    writeFile(root / "page.rst", "p");
+    writeFile(root / "locked.md", "l");
+    fs::permissions(root / "locked.md", fs::perms::none);
+    fs::create_directories(root / "folder.md");
+    EXPECT_EQ(commandLineProblem("notes.MD", root), "");
+    EXPECT_EQ(commandLineProblem("missing.md", root), "No such file");
+    EXPECT_EQ(commandLineProblem("page.rst", root), "Not a Markdown file");
+    EXPECT_EQ(commandLineProblem("folder.md", root), "Is a directory");
+    if (::geteuid() != 0) {
+        EXPECT_EQ(commandLineProblem("locked.md", root), "Permission denied");
+    }
+}
+
+TEST(CommandLine, VersionAndUsage) {
+    EXPECT_EQ(commandLineVersion().rfind("Inkwarden ", 0), 0u);
+    EXPECT_EQ(commandLineVersion().back(), '\n');
+    EXPECT_NE(commandLineUsage().find("--version"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "support/MainLoop.h"
+#include "support/TemporaryDirectory.h"
+
+#include <gio/gio.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace inkwarden {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::TemporaryDirectory;
+using testing::readFile;
+using testing::writeFile;
+
+constexpr const char* applicationID = "com.tarnbridge.Inkwarden";
+constexpr const char* objectPath = "/com/tarnbridge/Inkwarden";
+
+// Polls done() every 20 ms until it holds or bound has passed, running the main loop meanwhile.
+bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    const guint ticker = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const bool held = testing::iterateMainLoopUntil(done, bound);
+    g_source_remove(ticker);
+    return held;
+}
+
+struct Finished {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// The application as a person starts it: its own processes on the session bus of the test run,
+// with a home of the test's own.
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!g_getenv("DBUS_SESSION_BUS_ADDRESS") || !g_getenv("DISPLAY")) {
+            GTEST_SKIP() << "needs a display and a session bus (scripts/test runs under xvfb-run and dbus-run-session)";
+        }
+        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        ASSERT_NE(bus, nullptr);
+        ASSERT_FALSE(nameOwned()) << "another Inkwarden already runs on this bus";
+        fs::create_directories(root / "config");
+        fs::create_directories(root / "data");
+        environment = g_get_environ();
+        environment = g_environ_setenv(environment, "XDG_CONFIG_HOME", (root / "config").c_str(), TRUE);
+        environment = g_environ_setenv(environment, "XDG_DATA_HOME", (root / "data").c_str(), TRUE);
+        environment = g_environ_setenv(environment, "GTK_A11Y", "none", TRUE);
+        environment = g_environ_setenv(environment, "GDK_BACKEND", "x11", TRUE);
+    }
+    void TearDown() override {
+        if (primary > 0) {
+            kill(primary, SIGTERM);
+            waitpid(primary, nullptr, 0);
+        }
+        if (bus) g_object_unref(bus);
+        g_strfreev(environment);
+    }
+
+    std::vector<std::string> command(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> all{std::string(INKWARDEN_BIN_DIR) + "/inkwarden"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return all;
+    }
+    static std::vector<char*> argv(std::vector<std::string>& arguments) {
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+    // Runs the program to its end, in root as the working directory.
+    Finished run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = command(arguments);
+        Finished finished;
+        gchar* out = nullptr;
+        gchar* err = nullptr;
+        GError* error = nullptr;
+        const bool ran = g_spawn_sync(root.c_str(), argv(all).data(), environment, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                      &out, &err, &finished.status, &error);
+        if (!ran) {
+            ADD_FAILURE() << error->message;
+            g_error_free(error);
+            return finished;
+        }
+        finished.out = out;
+        finished.err = err;
+        g_free(out);
+        g_free(err);
+        return finished;
+    }
+    // Starts the running instance and waits until it owns its name on the bus.
+    void startPrimary(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = command(arguments);
+        GError* error = nullptr;
+        ASSERT_TRUE(g_spawn_async(root.c_str(), argv(all).data(), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                  nullptr, &primary, &error));
+        ASSERT_TRUE(pollUntil([&] { return nameOwned(); }, 30s)) << "the first instance never registered";
+    }
+    bool nameOwned() const {
+        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "NameHasOwner",
+                                                      g_variant_new("(s)", applicationID), G_VARIANT_TYPE("(b)"),
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (!reply) return false;
+        gboolean owned = FALSE;
+        g_variant_get(reply, "(b)", &owned);
+        g_variant_unref(reply);
+        return owned;
+    }
+    // Calls a method of the org.freedesktop.Application interface, as a file manager or the
+    // desktop does.
+    void callApplication(const char* method, GVariant* parameters) {
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(bus, applicationID, objectPath, "org.freedesktop.Application",
+                                                      method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000,
+                                                      nullptr, &error);
+        if (!reply) {
+            ADD_FAILURE() << method << ": " << error->message;
+            g_error_free(error);
+            return;
+        }
+        g_variant_unref(reply);
+    }
+    // Waits for the first instance to end and returns its exit status.
+    int waitForPrimary() {
+        struct Exit {
+            bool ended = false;
+            int status = -1;
+        } exit;
+        g_child_watch_add(
+            primary,
+            [](GPid, gint status, gpointer data) {
+                auto* result = static_cast<Exit*>(data);
+                result->ended = true;
+                result->status = status;
+            },
+            &exit);
+        if (!testing::iterateMainLoopUntil([&] { return exit.ended; }, 30s)) return -1;
+        primary = 0;
+        return WIFEXITED(exit.status) ? WEXITSTATUS(exit.status) : -1;
+    }
+    std::string fileURI(const std::string& name) const {
+        gchar* uri = g_filename_to_uri((root / name).c_str(), nullptr, nullptr);
+        std::string result = uri;
+        g_free(uri);
+        return result;
+    }
+    std::string timeline() const { return readFile(root / "config" / "inkwarden" / "preferences.json"); }
+
+    TemporaryDirectory directory;
+    const fs::path root = fs::canonical(directory.path());
+    GDBusConnection* bus = nullptr;
+    gchar** environment = nullptr;
+    GPid primary = 0;
+};
+
+TEST_F(ApplicationTest, HelpAndVersionAnswerWithoutAWindow) {
+    const Finished version = run({"--version", "notes.md"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Inkwarden 0.1.0\n");
+    const Finished help = run({"notes.md", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: inkwarden [FILE…]\n", 0), 0u) << help.out;
+    EXPECT_FALSE(nameOwned());
+}
+
+TEST_F(ApplicationTest, SecondStartHandsItsFilesToTheRunningInstanceAndQuitSavesTheTimeline) {
+    for (const char* name : {"first.md", "second.MD", "handed.txt", "handed.rst"}) writeFile(root / name, "# Doc\n");
+    startPrimary({"first.md"});
+
+    const Finished second = run({"second.MD", "missing.md", "--bogus"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_NE(second.err.find("inkwarden: missing.md: No such file\n"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("inkwarden: --bogus: Unknown option, skipped\n"), std::string::npos) << second.err;
+
+    // The file manager hands over two files; the one that is not Markdown is ignored.
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&uris, "s", fileURI("handed.rst").c_str());
+    g_variant_builder_add(&uris, "s", fileURI("handed.txt").c_str());
+    callApplication("Open", g_variant_new("(asa{sv})", &uris, nullptr));
+    // Quit at once, well inside the timeline's delayed save: quitting writes it.
+    callApplication("ActivateAction", g_variant_new("(sava{sv})", "quit", nullptr, nullptr));
+    EXPECT_EQ(waitForPrimary(), 0);
+
+    const std::string saved = timeline();
+    for (const char* name : {"first.md", "second.MD", "handed.txt"}) {
+        EXPECT_NE(saved.find(name), std::string::npos) << name << " missing from " << saved;
+    }
+    EXPECT_EQ(saved.find("handed.rst"), std::string::npos);
+    EXPECT_EQ(saved.find("missing.md"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace inkwarden
