@@ -4,6 +4,7 @@
 #include "InkwardenApp/Model/DocumentIdentity.h"
 #include "InkwardenApp/Model/NavigationState.h"
 
+#include <glib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,17 @@ namespace inkwarden {
 
 namespace {
 
+// Launchers pass files as file: URIs (the .desktop file's %U); anything else is a path.
+bool isURI(const std::string& argument) { return g_uri_peek_scheme(argument.c_str()) != nullptr; }
+
 std::filesystem::path resolvedArgument(const std::string& argument, const std::filesystem::path& workingDirectory) {
+    if (isURI(argument)) {
+        gchar* filename = g_filename_from_uri(argument.c_str(), nullptr, nullptr);
+        if (!filename) return {};
+        std::filesystem::path path(filename);
+        g_free(filename);
+        return normalizedDocumentPath(path);
+    }
     std::filesystem::path path(argument);
     if (path.is_relative()) path = workingDirectory / path;
     return normalizedDocumentPath(path);
@@ -61,6 +72,7 @@ std::string commandLineVersion() { return "Inkwarden " + std::string(buildSettin
 std::string commandLineProblem(const std::string& argument, const std::filesystem::path& workingDirectory) {
     if (argument.empty()) return "No such file";
     const std::filesystem::path path = resolvedArgument(argument, workingDirectory);
+    if (path.empty()) return "Not a local file";
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (!std::filesystem::exists(status)) return "No such file";

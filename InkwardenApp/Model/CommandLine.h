@@ -33,13 +33,13 @@ std::string commandLineUsage();
 std::string commandLineVersion();
 
 // Why argument names nothing the program can open ("No such file", "Is a directory", "Not a
-// Markdown file", "Permission denied"), or "" when it names a readable Markdown file. Relative
-// arguments are taken relative to workingDirectory.
+// Markdown file", "Not a local file", "Permission denied"), or "" when it names a readable
+// Markdown file. A file: URI names its file; relative paths are taken relative to workingDirectory.
 std::string commandLineProblem(const std::string& argument, const std::filesystem::path& workingDirectory);
 
 // The documents that a command line names, in order: every argument that names a readable file
-// whose extension is one of markdownExtensions, taken relative to workingDirectory when it is
-// relative, standardised and with symbolic links resolved. Everything else, options included, is
+// whose extension is one of markdownExtensions (a path, relative to workingDirectory when it is
+// relative, or a file: URI), standardised and with symbolic links resolved. Everything else, options included, is
 // skipped without a word.
 std::vector<std::filesystem::path> commandLineDocuments(const std::vector<std::string>& arguments,
                                                         const std::filesystem::path& workingDirectory);

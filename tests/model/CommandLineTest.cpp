@@ -80,6 +80,12 @@ TEST(CommandLine, SaysWhyAnArgumentCannotBeOpened) {
     EXPECT_EQ(commandLineProblem("missing.md", root), "No such file");
     EXPECT_EQ(commandLineProblem("page.rst", root), "Not a Markdown file");
     EXPECT_EQ(commandLineProblem("folder.md", root), "Is a directory");
+    EXPECT_EQ(commandLineProblem("https://example.org/a.md", root), "Not a local file");
+    // A launcher's file: URI, with an escaped space.
+    writeFile(root / "with space.md", "s");
+    EXPECT_EQ(commandLineProblem("file://" + (root / "with%20space.md").string(), root), "");
+    EXPECT_EQ(commandLineDocuments({"file://" + (root / "with%20space.md").string()}, root).at(0),
+              root / "with space.md");
     if (::geteuid() != 0) {
         EXPECT_EQ(commandLineProblem("locked.md", root), "Permission denied");
     }
