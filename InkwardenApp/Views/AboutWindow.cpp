@@ -129,7 +129,6 @@ void AboutWindow::buildHeader() {
     name_.add_css_class("about-name");
     version_.set_text(versionLine(buildSettings::version));
     version_.add_css_class("about-version");
-    version_.set_selectable(true);
     rights_.set_text(rightsLine);
     rights_.add_css_class("about-rights");
     rights_.set_wrap(true);
