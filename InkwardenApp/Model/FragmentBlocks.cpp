@@ -60,61 +60,74 @@ private:
         at = next;
     }
 
-    // A lower-cased tag name at `at`; empty when there is none.
-    std::string readName() {
-        std::string name;
-        while (at < in.size() && isNameCharacter(in[at])) {
-            char c = in[at++];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-            name.push_back(c);
-        }
-        return name;
+    // The tag name at `at`, as written; empty when there is none. Serialised names are in lower
+    // case; a name in capitals would not match the page's and make it refuse the update.
+    std::string_view readName() {
+        const std::size_t start = at;
+        while (at < in.size() && isNameCharacter(in[at])) ++at;
+        return in.substr(start, at - start);
     }
+
+    bool isOpen(std::string_view name) const { return std::find(open.begin(), open.end(), name) != open.end(); }
 
     bool readStartTag() {
         const std::size_t tagStart = at;
         ++at;
         if (at >= in.size() || !((in[at] >= 'a' && in[at] <= 'z') || (in[at] >= 'A' && in[at] <= 'Z'))) return false;
-        std::string name = readName();
+        const std::string_view name = readName();
         if (contains(kUntrusted, name)) return false;
-        if (contains(kTableParts, name) && std::find(open.begin(), open.end(), "table") == open.end()) return false;
+        if (contains(kTableParts, name) && !isOpen("table")) return false;
         // A second anchor inside an open one is rearranged by the parser.
-        if (name == "a" && std::find(open.begin(), open.end(), "a") != open.end()) return false;
+        if (name == "a" && isOpen("a")) return false;
         if (!skipToTagEnd()) return false;
         const bool isVoid = contains(kVoidElements, name);
         if (selfClosing && !isVoid) return false;
-        if (open.empty()) {
-            if (hasTopLevelElement) closeBlock(tagStart);
-            hasTopLevelElement = true;
-            addToShape(name);
-        }
-        if (!isVoid) open.push_back(std::move(name));
+        addElement(tagStart, name);
+        if (!isVoid) open.push_back(name);
         return true;
     }
 
     bool readEndTag() {
+        const std::size_t tagStart = at;
         at += 2;
-        const std::string name = readName();
-        if (name.empty() || open.empty() || open.back() != name) return false;
+        const std::string_view name = readName();
         while (at < in.size() && in[at] == ' ') ++at;
-        if (at >= in.size() || in[at] != '>') return false;
+        if (name.empty() || at >= in.size() || in[at] != '>') return false;
         ++at;
-        open.pop_back();
-        return true;
+        if (!open.empty() && open.back() == name) {
+            open.pop_back();
+            return true;
+        }
+        // A task item keeps its paragraph's end tag without the start tag; with no paragraph open
+        // a parser makes it an empty paragraph.
+        if (name == "p" && !isOpen("p")) {
+            addElement(tagStart, "p");
+            return true;
+        }
+        return false;
     }
 
-    // Moves past the tag's ">", over quoted attribute values.
+    // Notes an element that starts at tagStart: at the top level it begins a block.
+    void addElement(std::size_t tagStart, std::string_view name) {
+        if (!open.empty()) return;
+        if (hasTopLevelElement) closeBlock(tagStart);
+        hasTopLevelElement = true;
+        addToShape(name);
+    }
+
+    // Moves past the tag's ">", over attribute values. Serialised values always stand in double
+    // quotes, with every quote inside escaped; names may hold any other character but ">" (a
+    // misparsed JSX attribute gives names such as "'<suspense").
     bool skipToTagEnd() {
         selfClosing = false;
         while (at < in.size()) {
             const char c = in[at];
-            if (c == '"' || c == '\'') {
-                const std::size_t close = in.find(c, at + 1);
+            if (c == '=' && at + 1 < in.size() && in[at + 1] == '"') {
+                const std::size_t close = in.find('"', at + 2);
                 if (close == std::string_view::npos) return false;
                 at = close + 1;
                 continue;
             }
-            if (c == '<') return false;
             ++at;
             if (c == '>') {
                 selfClosing = at >= 2 && in[at - 2] == '/';
@@ -142,7 +155,7 @@ private:
     bool hasTopLevelElement = false;
     bool selfClosing = false;
     std::string shape;
-    std::vector<std::string> open;
+    std::vector<std::string_view> open;
     std::vector<FragmentBlock> blocks;
 };
 

@@ -111,7 +111,9 @@ TEST_P(ContentBlocksTest, BlockUpdatesLeaveThePageAWholeReplacementGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CorpusDocuments, ContentBlocksTest,
-                         ::testing::Values("express/Readme.md", "highlight.js/README.md", "eslint/README.md"),
+                         ::testing::Values("express/Readme.md", "highlight.js/README.md", "eslint/README.md",
+                                           "next/dist/docs/messages/blocking-prerender-random.md",
+                                           "eslint-plugin-import/docs/rules/no-deprecated.md"),
                          [](const ::testing::TestParamInfo<const char*>& row) {
                              std::string name = row.param;
                              for (char& c : name) {
