@@ -1,5 +1,6 @@
 #include "InkwardenCore/HTMLSanitizer.h"
 
+#include "InkwardenCore/HTMLFastPath.h"
 #include "InkwardenCore/HTMLFragment.h"
 
 #include <unicode/uchar.h>
@@ -122,9 +123,9 @@ void sanitizeAttributes(HTMLNode& element) {
         std::string lowered;
         std::string_view name = attribute.name;
         if (std::any_of(name.begin(), name.end(), isASCIIUpper)) name = lowered = toASCIILower(name);
-        if (name.starts_with("on")) continue;
-        if (removedURLAttributes().contains(name)) continue;
-        if (urlAttributes().contains(name)) attribute.value = HTMLSanitizer::sanitizeURL(attribute.value, name);
+        const std::optional<std::string_view> value = HTMLSanitizer::keptAttributeValue(name, attribute.value);
+        if (!value) continue;
+        attribute.value = *value;
         element.attributes[kept++] = attribute;
     }
     element.attributes = element.attributes.first(kept);
@@ -133,6 +134,11 @@ void sanitizeAttributes(HTMLNode& element) {
 }  // namespace
 
 std::string HTMLSanitizer::sanitize(std::string_view html) {
+    if (std::optional<std::string> simple = HTMLFastPath::sanitize(html)) return std::move(*simple);
+    return sanitizeByParsing(html);
+}
+
+std::string HTMLSanitizer::sanitizeByParsing(std::string_view html) {
     if (html.empty()) return "";
     try {
         std::optional<HTMLFragment> fragment = HTMLFragment::parse(html);
@@ -155,6 +161,11 @@ std::string HTMLSanitizer::sanitize(std::string_view html) {
         // Out of memory while building the tree or the output: the snippet is dropped.
         return "";
     }
+}
+
+std::optional<std::string_view> HTMLSanitizer::keptAttributeValue(std::string_view name, std::string_view value) {
+    if (name.starts_with("on") || removedURLAttributes().contains(name)) return std::nullopt;
+    return urlAttributes().contains(name) ? sanitizeURL(value, name) : value;
 }
 
 std::string_view HTMLSanitizer::sanitizeURL(std::string_view value, std::string_view name) {

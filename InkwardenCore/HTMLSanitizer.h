@@ -14,6 +14,13 @@ public:
     // The sanitised serialisation of html parsed as a body fragment; "" for empty input or when
     // the snippet cannot be processed.
     static std::string sanitize(std::string_view html);
+    // The same result as sanitize, always through the full parse (sanitize takes a shortcut for
+    // common simple snippets).
+    static std::string sanitizeByParsing(std::string_view html);
+
+    // The value to keep for an attribute named name (lower case) with value, or nullopt when the
+    // attribute is removed (event handlers, srcset).
+    static std::optional<std::string_view> keptAttributeValue(std::string_view name, std::string_view value);
 
     // The value to keep for the URL attribute name (lower case): value trimmed of white space when
     // its scheme is allowed for name or it is a relative reference, "#" otherwise. The result

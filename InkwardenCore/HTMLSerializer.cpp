@@ -196,3 +196,15 @@ void HTMLSerializer::appendChildren(const HTMLNode& node, std::string& output) {
 }
 
 }  // namespace inkwarden
+
+namespace inkwarden {
+
+void HTMLSerializer::appendEscapedText(std::string& output, std::string_view text) {
+    appendEscaped(output, text, EscapeMode::text);
+}
+
+void HTMLSerializer::appendEscapedAttributeValue(std::string& output, std::string_view value) {
+    appendEscaped(output, value, EscapeMode::attribute);
+}
+
+}  // namespace inkwarden

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace inkwarden {
 
@@ -20,6 +21,10 @@ public:
     static std::string serializeChildren(const HTMLNode& node);
     // Appends the serialisation of node's children to output.
     static void appendChildren(const HTMLNode& node, std::string& output);
+    // Appends text as the content of an ordinary element is written (well-formed UTF-8 expected).
+    static void appendEscapedText(std::string& output, std::string_view text);
+    // Appends value as an attribute value between double quotes is written.
+    static void appendEscapedAttributeValue(std::string& output, std::string_view value);
 };
 
 }  // namespace inkwarden

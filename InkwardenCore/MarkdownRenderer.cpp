@@ -360,13 +360,16 @@ std::string MarkdownRenderer::stripFrontMatter(std::string_view text) {
 }
 
 std::string MarkdownRenderer::render(std::string_view markdown) {
-    MarkdownTree tree = MarkdownSyntax::parse(markdown);
-    std::string html;
-    if (!tree) return html;
+    return renderKeepingTree(markdown).html;
+}
+
+RenderedMarkdown MarkdownRenderer::renderKeepingTree(std::string_view markdown) {
+    RenderedMarkdown rendered{std::string(), MarkdownSyntax::parse(markdown)};
+    if (!rendered.tree) return rendered;
     // Rendered HTML is typically a little longer than its Markdown; one reservation avoids most regrowth.
-    html.reserve(markdown.size() + markdown.size() / 2);
-    FragmentWriter(html).write(tree.get());
-    return html;
+    rendered.html.reserve(markdown.size() + markdown.size() / 2);
+    FragmentWriter(rendered.html).write(rendered.tree.get());
+    return rendered;
 }
 
 }  // namespace inkwarden

@@ -33,7 +33,8 @@ const Extensions& extensions() {
     return registered;
 }
 
-constexpr int parseOptions = CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS;
+// Source positions are left off: nothing in the output uses them, and recording them costs the parse.
+constexpr int parseOptions = CMARK_OPT_SMART;
 
 }  // namespace
 

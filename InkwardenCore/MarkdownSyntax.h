@@ -24,8 +24,8 @@ enum class MarkdownNodeKind {
 // The cmark-gfm side of the renderer: the parse settings and the extension node kinds.
 class MarkdownSyntax {
 public:
-    // Parses text with smart punctuation and source positions on, and the table, strikethrough and
-    // tasklist extensions attached (no autolink, no tag filter, no footnotes, no hard breaks).
+    // Parses text with smart punctuation on, and the table, strikethrough and tasklist extensions
+    // attached (no autolink, no tag filter, no footnotes, no hard breaks, no source positions).
     static MarkdownTree parse(std::string_view text);
 
     // The node's kind in the renderer's terms, extension kinds included.

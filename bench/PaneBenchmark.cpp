@@ -4,6 +4,7 @@
 //     rendered fragment in a minimal page, and in the pane's own page (style sheet and fonts
 //     inlined). They take turns, each with a new view, after one untimed round that starts
 //     WebKit's processes; the ratios of the medians are printed;
+//   - open to painted for a 10 MB document (all.md repeated), three times;
 //   - save to repaint: from the end of a write of the file to the frame that shows the new text,
 //     for the README (20 saves) and a 10 MB document (5 saves), against the 0.1 s debounce.
 //
@@ -259,6 +260,20 @@ void BM_OpenToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToPainted)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Opening the 10 MB document: from creating the pane to the frame that shows its last paragraph.
+void BM_OpenLargeToPainted(benchmark::State& state) {
+    Environment& env = environment();
+    const fs::path path = env.directory / "large" / "document.md";
+    fs::create_directories(path.parent_path());
+    const std::string marker = "End of the large document";
+    writeDocument(path, withMarker(tenMegabytes(), marker));
+    for (auto _ : state) {
+        samples()["open: pane, 10 MB"].push_back(openPane(path, marker));
+        state.SetIterationTime(samples()["open: pane, 10 MB"].back() / 1000);
+    }
+}
+BENCHMARK(BM_OpenLargeToPainted)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Each iteration writes the document again with a new last paragraph, the way an editor saves it
 // in place, and waits for the pane to draw it.
 void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::string& (*document)()) {
@@ -314,10 +329,14 @@ int main(int argc, char** argv) {
         const double pane = median(all.at("open: pane"));
         const double minimal = median(all.at("open: bare view, minimal page"));
         const double full = median(all.at("open: bare view, the pane's page"));
-        std::printf("open to painted, pane / bare view with a minimal page: %.1f / %.1f ms = %.2f (goal: at most 1.3)\n",
+        std::printf("open to painted, pane / bare view with a minimal page: %.1f / %.1f ms = %.2f (goal: at most 1.15)\n",
                     pane, minimal, pane / minimal);
         std::printf("open to painted, pane / bare view with the pane's page: %.1f / %.1f ms = %.2f\n", pane, full,
                     pane / full);
+    }
+    if (all.count("open: pane, 10 MB")) {
+        std::printf("open to painted, 10 MB: median %.1f ms (goal: at most 1 s to first content, 3 s to usable)\n",
+                    median(all.at("open: pane, 10 MB")));
     }
     const double debounce = std::chrono::duration<double, std::milli>(FileWatcher::debounceInterval).count();
     for (const char* name : {"README 20 KB", "10 MB"}) {
@@ -325,7 +344,7 @@ int main(int argc, char** argv) {
         if (!all.count(key)) continue;
         const double value = median(all.at(key));
         std::printf("save to repaint, %-12s median %.1f ms = debounce %.0f ms + %.1f ms%s\n", name, value, debounce,
-                    value - debounce, std::string(name) == "README 20 KB" ? " (goal: at most + 50 ms)" : "");
+                    value - debounce, std::string(name) == "README 20 KB" ? " (goal: at most + 50 ms)" : " (goal: at most 1 s)");
     }
     return 0;
 }

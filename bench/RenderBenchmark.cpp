@@ -3,6 +3,9 @@
 //
 //   render-bench                 the benchmark table, then MB/s and time ratios per input
 //   render-bench --peak-memory   peak memory of one pipeline run over the 10 MB input
+//   render-bench --once ours|cmark|parse
+//                                one run over all.md and nothing else, for instruction counts:
+//                                valgrind --tool=callgrind build-release/bin/render-bench --once ours
 //
 // The corpus is ../shared/corpus/all.md beside the source tree (INKWARDEN_CORPUS_DIR); the 10 MB
 // input repeats it and is cut at a line end.
@@ -76,6 +79,21 @@ void ourPipeline(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The time until the HTML is in hand: the tree is freed outside the timed part, as the render
+// service frees it after posting the result.
+void ourPipelineUntilHTML(benchmark::State& state) {
+    const std::string& text = input(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        inkwarden::RenderedMarkdown rendered =
+            inkwarden::MarkdownRenderer::renderKeepingTree(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+        benchmark::DoNotOptimize(rendered.html.data());
+        state.PauseTiming();
+        rendered.tree.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 void cmarkHTML(benchmark::State& state) {
     const std::string& text = input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -106,23 +124,28 @@ void cmarkParseOnly(benchmark::State& state) {
 }
 
 BENCHMARK(ourPipeline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ourPipelineUntilHTML)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(cmarkHTML)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(cmarkParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The table, then throughput and ratios per input.
+// The table, then throughput and ratios per input: h/b is the time until our HTML is in hand, a/b
+// all our CPU including freeing the tree, both against cmark-gfm's whole HTML render (parse,
+// render, free); a/c against the parse and free alone.
 class RatioReporter : public RunTimeReporter {
 public:
     void printRatios() const {
-        std::printf("\n%-22s %12s %12s %12s %8s %8s\n", "input", "ours MB/s", "cmark MB/s", "parse MB/s", "a/b", "a/c");
+        std::printf("\n%-22s %12s %12s %12s %8s %8s %8s\n", "input", "ours MB/s", "cmark MB/s", "parse MB/s", "h/b",
+                    "a/b", "a/c");
         for (int which : {0, 1}) {
             const std::string arg = which == 0 ? "/0" : "/1";
             const double a = seconds("ourPipeline" + arg);
+            const double h = seconds("ourPipelineUntilHTML" + arg);
             const double b = seconds("cmarkHTML" + arg);
             const double c = seconds("cmarkParseOnly" + arg);
             const double megabytes = static_cast<double>(input(which).size()) / 1e6;
-            std::printf("%-22s %12.1f %12.1f %12.1f %8.3f %8.3f\n",
+            std::printf("%-22s %12.1f %12.1f %12.1f %8.3f %8.3f %8.3f\n",
                         which == 0 ? "all.md (2.9 MB)" : "repeated (10 MB)", megabytes / a, megabytes / b,
-                        megabytes / c, a / b, a / c);
+                        megabytes / c, h / b, a / b, a / c);
         }
     }
 };
@@ -152,11 +175,41 @@ int peakMemory() {
 
 }  // namespace
 
+// One run of one contender over all.md. Wall time on a shared machine varies by tens of per cent;
+// instruction counts under callgrind repeat to a fraction of one.
+int runOnce(std::string_view which) {
+    const std::string& text = corpus();
+    if (which == "ours") {
+        std::string html = inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+        return html.empty() ? 1 : 0;
+    }
+    if (which == "cmark") {
+        cmark_parser* parser = cmark_parser_new(cmarkOptions);
+        for (const char* name : {"table", "strikethrough", "tasklist"}) {
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        }
+        cmark_parser_feed(parser, text.data(), text.size());
+        cmark_node* document = cmark_parser_finish(parser);
+        char* html = cmark_render_html(document, cmarkOptions, cmark_parser_get_syntax_extensions(parser));
+        free(html);
+        cmark_parser_free(parser);
+        cmark_node_free(document);
+        return 0;
+    }
+    if (which == "parse") {
+        cmark_node_free(cmarkParse(text, cmarkOptions));
+        return 0;
+    }
+    std::cerr << "render-bench: --once takes ours, cmark or parse\n";
+    return 2;
+}
+
 int main(int argc, char** argv) {
+    cmark_gfm_core_extensions_ensure_registered();
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--peak-memory") return peakMemory();
+        if (std::string_view(argv[i]) == "--once" && i + 1 < argc) return runOnce(argv[i + 1]);
     }
-    cmark_gfm_core_extensions_ensure_registered();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

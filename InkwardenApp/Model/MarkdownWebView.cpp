@@ -1,12 +1,14 @@
 #include "InkwardenApp/Model/MarkdownWebView.h"
 
 #include "InkwardenApp/Model/FileURL.h"
+#include "InkwardenApp/Model/FragmentBlocks.h"
 
 #include <glib.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace inkwarden {
 
@@ -74,7 +76,7 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
     // folder needs a whole new page for its relative images and links to resolve.
     const bool baseChanged = view.baseURL != lastBaseURL_;
     if (!lastHTML_ || *lastHTML_ != view.html || baseChanged) {
-        lastHTML_ = view.html;
+        std::optional<std::string> shown = std::exchange(lastHTML_, view.html);
         lastBaseURL_ = view.baseURL;
         const double fraction = scrollFraction_.get();
         if (baseChanged) {
@@ -89,14 +91,7 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
                 fullLoad(view.html, view.baseURL, view.appearanceMode);
             }
         } else {
-            std::weak_ptr<int> alive = alive_;
-            page_.callAsyncJavaScript("updateContent(html);", {{"html", view.html}},
-                                      [this, alive, fraction](bool succeeded) {
-                                          if (succeeded || alive.expired()) return;
-                                          if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
-                                          pendingScrollRestore_ = fraction;
-                                          reloadRemembered();
-                                      });
+            sendContent(shown, view.html, fraction);
             restoreScrollLater(fraction);
         }
     }
@@ -123,6 +118,37 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
         lastPrintCounter_ = view.printCounter;
         page_.print();
     }
+}
+
+void MarkdownWebView::Coordinator::sendContent(const std::optional<std::string>& shown, const std::string& html,
+                                               double fraction) {
+    // A save changes a few blocks; the page re-reads, lays out and highlights only those. The page
+    // checks that it shows the blocks described and refuses otherwise, and then gets the whole.
+    const std::optional<BlockUpdate> blocks = shown ? FragmentBlocks::update(*shown, html) : std::nullopt;
+    if (!blocks) {
+        replaceContent(html, fraction);
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    page_.callAsyncJavaScript("updateContentBlocks(shownShape, keepFront, keepBack, html);",
+                              {{"shownShape", blocks->shownShape},
+                               {"keepFront", std::to_string(blocks->keepFront)},
+                               {"keepBack", std::to_string(blocks->keepBack)},
+                               {"html", std::string(blocks->html)}},
+                              [this, alive, fraction](bool succeeded) {
+                                  if (succeeded || alive.expired() || !lastHTML_) return;
+                                  replaceContent(*lastHTML_, fraction);
+                              });
+}
+
+void MarkdownWebView::Coordinator::replaceContent(const std::string& html, double fraction) {
+    std::weak_ptr<int> alive = alive_;
+    page_.callAsyncJavaScript("updateContent(html);", {{"html", html}}, [this, alive, fraction](bool succeeded) {
+        if (succeeded || alive.expired()) return;
+        if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
+        pendingScrollRestore_ = fraction;
+        reloadRemembered();
+    });
 }
 
 void MarkdownWebView::Coordinator::didFinishNavigation() {

@@ -99,6 +99,11 @@ private:
     void fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
                   std::optional<AppearanceMode> theme);
     void reloadRemembered();
+    // Brings the page from showing shown (unset when unknown) to html: only the blocks that differ
+    // when both split into blocks, else the whole content.
+    void sendContent(const std::optional<std::string>& shown, const std::string& html, double fraction);
+    // Replaces the whole content by html; a failure reloads the page with the latest content.
+    void replaceContent(const std::string& html, double fraction);
     void restoreScrollLater(double fraction);
     void openExternally(std::string_view url);
     void setTheme(AppearanceMode mode);

@@ -123,9 +123,14 @@ function finishHighlighting() {
 }
 
 function highlightCodeBlocks(root) {
+    highlightCodeList(root.querySelectorAll('pre code'));
+}
+
+// Highlights blocks, a list in document order, as highlightCodeBlocks does; the slices of an
+// earlier list stop.
+function highlightCodeList(blocks) {
     endHighlightQueue();
     highlightGeneration++;
-    var blocks = root.querySelectorAll('pre code');
     var start = performance.now();
     var i = 0;
     while (i < blocks.length && performance.now() - start < highlightBudgetMs) {
@@ -217,6 +222,77 @@ function updateContent(html) {
     content.innerHTML = html;
     if (typeof hljs !== 'undefined') {
         highlightCodeBlocks(content);
+    }
+    rebuildHeadingCache();
+}
+
+// The top-level nodes of the content as the host describes them: the tag name of an element, "#"
+// for text.
+function contentNodeShape(node) {
+    return node.nodeType === Node.ELEMENT_NODE ? node.localName : '#';
+}
+
+// The index of the first top-level node of every block, and one past the last, when the content
+// has exactly the blocks of shownShape (blocks separated by spaces, their nodes by commas); null
+// otherwise.
+function contentBlockStarts(content, shownShape) {
+    var nodes = content.childNodes;
+    var blocks = shownShape === '' ? [] : shownShape.split(' ');
+    var starts = [];
+    var at = 0;
+    for (var b = 0; b < blocks.length; b++) {
+        starts.push(at);
+        var shapes = blocks[b].split(',');
+        for (var k = 0; k < shapes.length; k++, at++) {
+            if (at >= nodes.length || contentNodeShape(nodes[at]) !== shapes[k]) {
+                return null;
+            }
+        }
+    }
+    starts.push(at);
+    return at === nodes.length ? starts : null;
+}
+
+// Takes the marks of an earlier find out of the content, as replacing the content would; the find
+// state itself stays as updateContent leaves it.
+function removeFindMarks() {
+    var parents = unwrapMarks(findHighlights);
+    for (var p = 0; p < parents.length; p++) {
+        parents[p].normalize();
+    }
+}
+
+// The same page as updateContent(html) would leave for the whole fragment whose blocks the host
+// has compared with the ones shown: the first keepFront and last keepBack blocks stay, with their
+// highlighted code, and the blocks between them become html. Throws, changing nothing, when the
+// content does not have the blocks of shownShape; the host then replaces the whole content.
+function updateContentBlocks(shownShape, keepFront, keepBack, html) {
+    var content = document.getElementById('content');
+    removeFindMarks();
+    var starts = contentBlockStarts(content, shownShape);
+    var front = Number(keepFront);
+    var back = Number(keepBack);
+    var blockCount = starts ? starts.length - 1 : 0;
+    if (!starts || !(front >= 0) || !(back >= 0) || front + back > blockCount) {
+        throw new Error('the content is not the one described');
+    }
+    var first = starts[front];
+    var end = starts[blockCount - back];
+    var following = end < content.childNodes.length ? content.childNodes[end] : null;
+    for (var i = end - 1; i >= first; i--) {
+        content.removeChild(content.childNodes[i]);
+    }
+    // Parsed in a detached element of the same kind, so the new blocks are read as the content's
+    // children would be, and nothing in them runs.
+    var holder = document.createElement(content.localName);
+    holder.innerHTML = html;
+    while (holder.firstChild) {
+        content.insertBefore(holder.firstChild, following);
+    }
+    if (typeof hljs !== 'undefined') {
+        highlightCodeList(Array.prototype.filter.call(content.querySelectorAll('pre code'), function (block) {
+            return !block.dataset.highlighted;
+        }));
     }
     rebuildHeadingCache();
 }
@@ -486,10 +562,12 @@ function findPrev() {
     highlightCurrent();
 }
 
-function clearFind() {
+// Moves the children of every mark still in the page in front of it and removes the mark; returns
+// the parents the marks had, each once.
+function unwrapMarks(marks) {
     var parents = [];
-    for (var i = 0; i < findHighlights.length; i++) {
-        var mark = findHighlights[i];
+    for (var i = 0; i < marks.length; i++) {
+        var mark = marks[i];
         var parent = mark.parentNode;
         if (!parent) {
             continue;
@@ -502,6 +580,11 @@ function clearFind() {
             parents.push(parent);
         }
     }
+    return parents;
+}
+
+function clearFind() {
+    var parents = unwrapMarks(findHighlights);
     for (var p = 0; p < parents.length; p++) {
         parents[p].normalize();
     }

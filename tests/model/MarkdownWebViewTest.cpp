@@ -202,6 +202,32 @@ TEST_F(MarkdownWebViewTest, FailedContentUpdateLoadsTheLatestContentAndRestoresI
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.5)"));
 }
 
+TEST_F(MarkdownWebViewTest, ChangedBlocksAloneTravelWhenBothEndsStay) {
+    view.html = "<h1 id=\"a\">A</h1>\n\n<p>one</p>\n\n<p>end</p>\n";
+    settled();
+    view.html = "<h1 id=\"a\">A</h1>\n\n<p>two</p>\n\n<p>end</p>\n";
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(),
+                ElementsAre("call updateContentBlocks(shownShape, keepFront, keepBack, html); "
+                            "shownShape=h1,# p,# p,# keepFront=1 keepBack=1 html=<p>two</p>\n\n"));
+}
+
+TEST_F(MarkdownWebViewTest, RefusedBlockUpdateReplacesTheWholeContentWithTheLatest) {
+    view.html = "<p>one</p>\n\n<p>end</p>\n";
+    settled();
+    view.html = "<p>two</p>\n\n<p>end</p>\n";
+    coordinator->update(view);
+    view.html = "<p>three</p>\n\n<p>end</p>\n";
+    coordinator->update(view);
+    page.takeCalls();
+    page.completeNext(false);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>three</p>\n\n<p>end</p>\n"));
+    // Only when the whole replacement fails too is the page loaded again.
+    page.completeNext(true);
+    page.completeNext(false);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>three</p>\n\n<p>end</p>\n @ file:///docs/"));
+}
+
 TEST_F(MarkdownWebViewTest, ChangesDuringALoadRestartItOrFollowItsEnd) {
     create();
     coordinator->update(view);
