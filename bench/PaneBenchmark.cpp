@@ -6,7 +6,9 @@
 //     WebKit's processes; the ratios of the medians are printed;
 //   - open to painted for a 10 MB document (all.md repeated), three times;
 //   - save to repaint: from the end of a write of the file to the frame that shows the new text,
-//     for the README (20 saves) and a 10 MB document (5 saves), against the 0.1 s debounce.
+//     for the README (20 saves) and a 10 MB document (5 saves), against the 0.1 s debounce; and the
+//     README once more with renders in this process instead of a helper process, which shows what
+//     isolating the renders costs.
 //
 // "Painted" is seen the same way in both views: a probe evaluated into every page as it commits
 // watches the article and, once its last paragraph changes, posts that paragraph's text after two
@@ -274,14 +276,18 @@ void BM_OpenLargeToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenLargeToPainted)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+enum class Renders { inHelper, inProcess };
+
 // Each iteration writes the document again with a new last paragraph, the way an editor saves it
 // in place, and waits for the pane to draw it.
-void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::string& (*document)()) {
+void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::string& (*document)(), Renders renders) {
     Environment& env = environment();
     const fs::path path = env.directory / name / "document.md";
     fs::create_directories(path.parent_path());
     writeDocument(path, withMarker(document(), "save 0"));
-    DocumentRenderService service(Scheduler::main());
+    DocumentRenderService service = renders == Renders::inHelper
+        ? DocumentRenderService(Scheduler::main())
+        : DocumentRenderService(Scheduler::main(), DocumentRenderService::renderMarkdownDocument);
     DocumentPane pane(path, AppearanceMode::automatic,
                       DocumentPane::Services{service, env.workspace, Scheduler::main(),
                                              [](std::string_view, double, std::string_view) {}});
@@ -301,11 +307,15 @@ void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::stri
     }
     env.window->unset_child();
 }
-BENCHMARK_CAPTURE(BM_SaveToRepaint, readme, "README 20 KB", readme)
+BENCHMARK_CAPTURE(BM_SaveToRepaint, readme, "README 20 KB", readme, Renders::inHelper)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SaveToRepaint, tenMegabytes, "10 MB", tenMegabytes)
+BENCHMARK_CAPTURE(BM_SaveToRepaint, readmeInProcess, "README in process", readme, Renders::inProcess)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SaveToRepaint, tenMegabytes, "10 MB", tenMegabytes, Renders::inHelper)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -339,7 +349,7 @@ int main(int argc, char** argv) {
                     median(all.at("open: pane, 10 MB")));
     }
     const double debounce = std::chrono::duration<double, std::milli>(FileWatcher::debounceInterval).count();
-    for (const char* name : {"README 20 KB", "10 MB"}) {
+    for (const char* name : {"README 20 KB", "README in process", "10 MB"}) {
         const std::string key = std::string("save to repaint: ") + name;
         if (!all.count(key)) continue;
         const double value = median(all.at(key));

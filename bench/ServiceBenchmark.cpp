@@ -2,6 +2,9 @@
 //   - a cache hit of the render service against a full render of the same 1 MB document (the
 //     file's time is moved between full renders, so its fingerprint changes and it is rendered
 //     again), and, as a reference for the read itself, plain reads against a mapping;
+//   - the full render of a 20 KB README (eslint's) in a helper process, as the reader does it,
+//     against the same render in this process: the cost of isolating renders on the
+//     save-to-repaint path of an ordinary document;
 //   - from the end of a save to the watcher's onChange on the real GLib main loop, for each save
 //     pattern the watcher follows, as the median of 20 saves, against the 0.1 s debounce.
 //
@@ -12,6 +15,7 @@
 
 #include "InkwardenApp/Model/DocumentRenderService.h"
 #include "InkwardenApp/Model/FileWatcher.h"
+#include "InkwardenApp/Model/RenderHelperPool.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/TextDecoding.h"
 
@@ -77,16 +81,32 @@ void renderAndWait(DocumentRenderService& service, VirtualScheduler& scheduler, 
     benchmark::DoNotOptimize(answer->document().html.data());
 }
 
-void BM_RenderFull(benchmark::State& state) {
-    VirtualScheduler scheduler;
-    DocumentRenderService service(scheduler);
-    const fs::path& path = megabyteDocument();
+// A corpus README as a file.
+const fs::path& readmeDocument() {
+    static const fs::path path = [] {
+        const std::string source = std::string(INKWARDEN_CORPUS_DIR) + "/docs/eslint/README.md";
+        std::ifstream in(source, std::ios::binary);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        if (text.empty()) {
+            std::cerr << "service-bench: cannot read " << source << "\n";
+            std::exit(1);
+        }
+        const fs::path file = workDirectory() / "README.md";
+        testing::writeFile(file, text);
+        return file;
+    }();
+    return path;
+}
+
+// Full renders of path, one per iteration: the file's time moves before each, so its fingerprint
+// changes and the cached rendering no longer counts.
+void renderEveryTimeAnew(benchmark::State& state, DocumentRenderService& service, VirtualScheduler& scheduler,
+                         const fs::path& path) {
     struct timespec time {};
     clock_gettime(CLOCK_REALTIME, &time);
     for (auto _ : state) {
         state.PauseTiming();
-        // A new modification time is a new fingerprint: the cached rendering no longer counts. One
-        // microsecond, because a double of seconds since 1970 resolves about a quarter of one.
+        // One microsecond, because a double of seconds since 1970 resolves about a quarter of one.
         time.tv_nsec += 1000;
         if (time.tv_nsec >= 1'000'000'000) {
             time.tv_nsec -= 1'000'000'000;
@@ -99,7 +119,32 @@ void BM_RenderFull(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
+
+void BM_RenderFull(benchmark::State& state) {
+    VirtualScheduler scheduler;
+    DocumentRenderService service(scheduler);
+    renderEveryTimeAnew(state, service, scheduler, megabyteDocument());
+}
 BENCHMARK(BM_RenderFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderReadmeInHelper(benchmark::State& state) {
+    const auto helper = RenderHelperPool::locateHelper();
+    if (!helper) {
+        state.SkipWithError("inkwarden-render-helper is not beside the benchmark");
+        return;
+    }
+    VirtualScheduler scheduler;
+    DocumentRenderService service(scheduler, std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper}));
+    renderEveryTimeAnew(state, service, scheduler, readmeDocument());
+}
+BENCHMARK(BM_RenderReadmeInHelper)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_RenderReadmeInProcess(benchmark::State& state) {
+    VirtualScheduler scheduler;
+    DocumentRenderService service(scheduler, DocumentRenderService::renderMarkdownDocument);
+    renderEveryTimeAnew(state, service, scheduler, readmeDocument());
+}
+BENCHMARK(BM_RenderReadmeInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RenderCacheHit(benchmark::State& state) {
     VirtualScheduler scheduler;
@@ -217,6 +262,13 @@ int main(int argc, char** argv) {
         std::printf("cache hit / full render of 1 MB: %.3f ms / %.3f ms = %.1f %% (goal: at most 10 %%)\n",
                     ms.at("BM_RenderCacheHit"), ms.at("BM_RenderFull"),
                     100 * ms.at("BM_RenderCacheHit") / ms.at("BM_RenderFull"));
+    }
+    if (ms.count("BM_RenderReadmeInHelper") && ms.count("BM_RenderReadmeInProcess")) {
+        const double helper = ms.at("BM_RenderReadmeInHelper");
+        const double inProcess = ms.at("BM_RenderReadmeInProcess");
+        std::printf("README 20 KB full render, helper process / in process: %.3f ms / %.3f ms = + %.3f ms "
+                    "(the pane's save to repaint allows + 50 ms over the debounce in all)\n",
+                    helper, inProcess, helper - inProcess);
     }
     if (ms.count("BM_ReadDocumentWithRead") && ms.count("BM_ReadDocumentWithMapping")) {
         std::printf("read / mapping of 1 MB into text: %.3f ms / %.3f ms\n", ms.at("BM_ReadDocumentWithRead"),

@@ -14,6 +14,7 @@ std::string_view failureTitle(DocumentReadError error) {
         case DocumentReadError::notFound: return "File not found";
         case DocumentReadError::tooLarge: return "File exceeds 10 MB limit";
         case DocumentReadError::unreadable: return "Unable to read file";
+        case DocumentReadError::tooSlow: return "This document takes too long to display";
     }
     return "Unable to read file";
 }

@@ -1,7 +1,9 @@
 #include "InkwardenApp/Model/DocumentRenderService.h"
 
 #include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Model/RenderHelperPool.h"
 #include "InkwardenApp/Platform/FileDescriptor.h"
+#include "InkwardenApp/Platform/Log.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "InkwardenCore/TextDecoding.h"
 
@@ -11,8 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <future>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace inkwarden {
@@ -102,7 +107,8 @@ struct RenderRequest::State {
     std::int64_t maxBytes = 0;
     std::weak_ptr<DocumentRenderService::Core> service;
     Scheduler* scheduler = nullptr;
-    CancellationFlag cancellation;
+    // Requested by cancel(); stops a render in progress.
+    std::stop_source cancellation;
     // The service's thread only.
     fs::path key;
     int attemptsLeft = DocumentRenderService::readAttempts;
@@ -112,28 +118,48 @@ struct RenderRequest::State {
 };
 
 struct DocumentRenderService::Core {
-    Core(Scheduler& scheduler_, MarkdownPipeline pipeline_)
-        : scheduler(scheduler_), pipeline(std::move(pipeline_)) {}
+    Core(Scheduler& scheduler_, std::unique_ptr<RenderEngine> engine_)
+        : scheduler(scheduler_), engine(std::move(engine_)) {}
+    ~Core();
 
     void attempt(const std::shared_ptr<RenderRequest::State>& request);
+    void startRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read);
+    void finishRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read,
+                      RenderOutcome outcome);
     void deliver(const std::shared_ptr<RenderRequest::State>& request, DocumentRenderResult result);
     void invalidate(const fs::path& key);
     void touch(const fs::path& key);
     void evictIfNeeded();
+    void waitUntilSettled();
 
     // Interface thread: runs the request's next attempt, after the pause unless it is cancelled.
     static void pauseBeforeRetry(const std::shared_ptr<RenderRequest::State>& request);
     static void resume(const std::shared_ptr<RenderRequest::State>& request);
 
     Scheduler& scheduler;
-    const MarkdownPipeline pipeline;
+    std::unique_ptr<RenderEngine> engine;
     // The service's thread only.
     std::map<fs::path, CachedRender> renderCache;
     std::vector<fs::path> cacheOrder;  // least recently stored or hit first
+    // Versions whose render ran out of time: asking again answers at once until the file changes.
+    std::map<fs::path, FileFingerprint> tooSlowRenders;
+    bool closing = false;
+    // Renders handed to the engine and not yet finished, for waitUntilSettled.
+    std::mutex renderMutex;
+    std::condition_variable rendersSettled;
+    int rendersInFlight = 0;
     // Last, so that it is destroyed first: its destructor runs the jobs still queued, which use the
     // cache above.
     SerialExecutor executor{"render-service"};
 };
+
+DocumentRenderService::Core::~Core() {
+    // No attempt hands out a render from now on; then the engine stops the renders it has, whose
+    // answers the executor's last jobs deliver.
+    executor.submit([this] { closing = true; });
+    executor.waitUntilIdle();
+    engine.reset();
+}
 
 void DocumentRenderService::Core::attempt(const std::shared_ptr<RenderRequest::State>& request) {
     if (request->key.empty()) request->key = canonicalKey(request->url);
@@ -159,15 +185,95 @@ void DocumentRenderService::Core::attempt(const std::shared_ptr<RenderRequest::S
         deliver(request, DocumentRenderResult::success(cached->second.text, cached->second.html));
         return;
     }
-    if (request->cancellation.isCancelled()) {
+    if (request->cancellation.stop_requested() || closing) {
         deliver(request, DocumentRenderResult::failure(DocumentReadError::unreadable));
         return;
     }
-    std::string html = pipeline(read.text);
-    renderCache[key] = CachedRender{read.fingerprint, read.text, html};
-    touch(key);
-    evictIfNeeded();
-    deliver(request, DocumentRenderResult::success(std::move(read.text), std::move(html)));
+    if (const auto slow = tooSlowRenders.find(key); slow != tooSlowRenders.end() && slow->second == read.fingerprint) {
+        deliver(request, DocumentRenderResult::failure(DocumentReadError::tooSlow));
+        return;
+    }
+    startRender(request, std::move(read));
+}
+
+void DocumentRenderService::Core::startRender(const std::shared_ptr<RenderRequest::State>& request,
+                                              ReadDocument read) {
+    // The engine may answer before render() returns, on this thread (an engine that renders in
+    // place) or on another: such an early answer is finished here, inside this attempt, exactly as
+    // a render on this thread would be; a later one comes back as a job of its own.
+    struct Handover {
+        std::mutex mutex;
+        bool dispatched = false;
+        std::optional<RenderOutcome> early;
+    };
+    auto handover = std::make_shared<Handover>();
+    auto document = std::make_shared<ReadDocument>(std::move(read));
+    {
+        std::lock_guard lock(renderMutex);
+        ++rendersInFlight;
+    }
+    auto text = std::shared_ptr<const std::string>(document, &document->text);
+    engine->render(text, request->cancellation.get_token(), [this, handover, request, document](RenderOutcome outcome) {
+        {
+            std::lock_guard lock(handover->mutex);
+            if (!handover->dispatched) {
+                handover->early = std::move(outcome);
+                return;
+            }
+        }
+        executor.submit([this, request, document, outcome = std::move(outcome)]() mutable {
+            finishRender(request, std::move(*document), std::move(outcome));
+        });
+    });
+    std::optional<RenderOutcome> early;
+    {
+        std::lock_guard lock(handover->mutex);
+        handover->dispatched = true;
+        early = std::move(handover->early);
+    }
+    if (early) finishRender(request, std::move(*document), std::move(*early));
+}
+
+void DocumentRenderService::Core::finishRender(const std::shared_ptr<RenderRequest::State>& request,
+                                               ReadDocument read, RenderOutcome outcome) {
+    const fs::path& key = request->key;
+    switch (outcome.kind) {
+        case RenderOutcome::Kind::rendered:
+            tooSlowRenders.erase(key);
+            renderCache[key] = CachedRender{read.fingerprint, read.text, outcome.html};
+            touch(key);
+            evictIfNeeded();
+            deliver(request, DocumentRenderResult::success(std::move(read.text), std::move(outcome.html)));
+            break;
+        case RenderOutcome::Kind::stopped:
+            // Cancelled: like a cancelled request that never started its render, it stores nothing.
+            deliver(request, DocumentRenderResult::failure(DocumentReadError::unreadable));
+            break;
+        case RenderOutcome::Kind::tooSlow:
+            invalidate(key);
+            tooSlowRenders[key] = read.fingerprint;
+            if (tooSlowRenders.size() > maxCacheEntries) tooSlowRenders.erase(tooSlowRenders.begin());
+            deliver(request, DocumentRenderResult::failure(DocumentReadError::tooSlow));
+            break;
+        case RenderOutcome::Kind::failed:
+            invalidate(key);
+            deliver(request, DocumentRenderResult::failure(DocumentReadError::unreadable));
+            break;
+    }
+    {
+        std::lock_guard lock(renderMutex);
+        --rendersInFlight;
+    }
+    rendersSettled.notify_all();
+}
+
+void DocumentRenderService::Core::waitUntilSettled() {
+    for (;;) {
+        executor.waitUntilIdle();
+        std::unique_lock lock(renderMutex);
+        if (rendersInFlight == 0) return;
+        rendersSettled.wait(lock, [this] { return rendersInFlight == 0; });
+    }
 }
 
 void DocumentRenderService::Core::deliver(const std::shared_ptr<RenderRequest::State>& request,
@@ -183,6 +289,7 @@ void DocumentRenderService::Core::deliver(const std::shared_ptr<RenderRequest::S
 void DocumentRenderService::Core::invalidate(const fs::path& key) {
     renderCache.erase(key);
     std::erase(cacheOrder, key);
+    tooSlowRenders.erase(key);
 }
 
 void DocumentRenderService::Core::touch(const fs::path& key) {
@@ -198,7 +305,7 @@ void DocumentRenderService::Core::evictIfNeeded() {
 }
 
 void DocumentRenderService::Core::pauseBeforeRetry(const std::shared_ptr<RenderRequest::State>& request) {
-    if (request->cancellation.isCancelled()) {
+    if (request->cancellation.stop_requested()) {
         resume(request);
         return;
     }
@@ -231,7 +338,7 @@ RenderRequest::~RenderRequest() { release(); }
 
 void RenderRequest::cancel() {
     if (!state_) return;
-    state_->cancellation.cancel();
+    state_->cancellation.request_stop();
     // The pause ends at once; the next attempt is still made.
     if (state_->pause.pending()) {
         state_->pause.cancel();
@@ -239,7 +346,7 @@ void RenderRequest::cancel() {
     }
 }
 
-bool RenderRequest::isCancelled() const { return state_ && state_->cancellation.isCancelled(); }
+bool RenderRequest::isCancelled() const { return state_ && state_->cancellation.stop_requested(); }
 
 void RenderRequest::release() {
     if (!state_) return;
@@ -254,8 +361,27 @@ std::string DocumentRenderService::renderMarkdownDocument(std::string_view text)
     return MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(text));
 }
 
+namespace {
+
+std::unique_ptr<RenderEngine> defaultEngine() {
+    if (auto helper = RenderHelperPool::locateHelper()) {
+        return std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper});
+    }
+    Log("RenderHelper").error("Could not find the render helper inkwarden-render-helper; documents render in the "
+                              "reader's own process");
+    return std::make_unique<InProcessRenderEngine>(DocumentRenderService::renderMarkdownDocument);
+}
+
+}  // namespace
+
+DocumentRenderService::DocumentRenderService(Scheduler& scheduler)
+    : DocumentRenderService(scheduler, defaultEngine()) {}
+
 DocumentRenderService::DocumentRenderService(Scheduler& scheduler, MarkdownPipeline pipeline)
-    : core_(std::make_shared<Core>(scheduler, std::move(pipeline))) {}
+    : DocumentRenderService(scheduler, std::make_unique<InProcessRenderEngine>(std::move(pipeline))) {}
+
+DocumentRenderService::DocumentRenderService(Scheduler& scheduler, std::unique_ptr<RenderEngine> engine)
+    : core_(std::make_shared<Core>(scheduler, std::move(engine))) {}
 
 DocumentRenderService::~DocumentRenderService() = default;
 
@@ -281,11 +407,14 @@ RenderRequest DocumentRenderService::render(fs::path url, std::int64_t maxBytes,
 fs::path DocumentRenderService::canonicalKey(const fs::path& url) { return normalizedDocumentPath(url); }
 
 std::vector<fs::path> DocumentRenderService::cacheOrder() const {
+    core_->waitUntilSettled();
     std::promise<std::vector<fs::path>> order;
     auto answer = order.get_future();
     Core* service = core_.get();
     core_->executor.submit([service, &order] { order.set_value(service->cacheOrder); });
     return answer.get();
 }
+
+RenderEngine& DocumentRenderService::renderEngine() { return *core_->engine; }
 
 }  // namespace inkwarden

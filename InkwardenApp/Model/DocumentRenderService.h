@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InkwardenApp/Model/RenderEngine.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/SerialExecutor.h"
 
@@ -21,6 +22,7 @@ enum class DocumentReadError {
     notFound = 0,    // no file exists at the path
     tooLarge = 1,    // the file's size is above the caller's limit; its content was not read
     unreadable = 2,  // attributes or content cannot be read or decoded, or the request was cancelled
+    tooSlow = 3,     // the file was read, but rendering it used up the time a render may take
 };
 
 // A document's whole decoded text (front matter included) and its rendered HTML fragment.
@@ -75,8 +77,9 @@ public:
     RenderRequest& operator=(const RenderRequest&) = delete;
     ~RenderRequest();
 
-    // Marks the request cancelled: a pause between read attempts ends at once, and a changed file
-    // is no longer rendered (the answer is then failure(unreadable)).
+    // Marks the request cancelled: a pause between read attempts ends at once, a changed file is
+    // no longer rendered, and a render in progress is stopped (the answer is then
+    // failure(unreadable)).
     void cancel();
     // True once cancel() was called.
     bool isCancelled() const;
@@ -86,25 +89,33 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// The one road from a Markdown file on disk to the text and HTML that a pane shows. Requests run
-// one at a time on the service's own thread: a read under a size limit with two retries 35 ms
-// apart, a fingerprint, and a render unless the 64-entry cache holds this very version. Answers
-// arrive on the interface thread.
+// The one road from a Markdown file on disk to the text and HTML that a pane shows. Reads run one
+// at a time on the service's own thread: a read under a size limit with two retries 35 ms apart,
+// a fingerprint, and a render unless the 64-entry cache holds this very version. Renders go to a
+// render engine, by default helper processes, so that a document which takes long to render holds
+// up neither the reads nor the renders of other requests, and one that takes too long is stopped
+// (failure(tooSlow)); a version that was too slow is not tried again until the file changes.
+// Answers arrive on the interface thread.
 class DocumentRenderService {
 public:
     static constexpr std::size_t maxCacheEntries = 64;
     static constexpr int readAttempts = 3;
     static constexpr Duration retryDelay = std::chrono::milliseconds(35);
 
-    // Text to HTML fragment, front matter stripped: by default the Markdown renderer.
-    using MarkdownPipeline = std::function<std::string(std::string_view text)>;
+    // Text to HTML fragment, front matter stripped.
+    using MarkdownPipeline = RenderEngine::MarkdownPipeline;
     // strip front matter, then render, with the Markdown renderer.
     static std::string renderMarkdownDocument(std::string_view text);
 
-    // A service that answers on scheduler's interface thread and renders with pipeline.
-    explicit DocumentRenderService(Scheduler& scheduler, MarkdownPipeline pipeline = renderMarkdownDocument);
-    // Finishes the requests already running, then stops the service's thread; answers still owed
-    // to the interface thread are delivered, pauses still pending end without effect.
+    // A service that answers on scheduler's interface thread and renders in helper processes
+    // (in this process when the helper program cannot be found).
+    explicit DocumentRenderService(Scheduler& scheduler);
+    // A service that renders with pipeline on its own thread, one request at a time.
+    DocumentRenderService(Scheduler& scheduler, MarkdownPipeline pipeline);
+    // A service that renders with engine.
+    DocumentRenderService(Scheduler& scheduler, std::unique_ptr<RenderEngine> engine);
+    // Stops the renders in progress and the service's thread; answers still owed to the interface
+    // thread are delivered, pauses still pending end without effect.
     ~DocumentRenderService();
     DocumentRenderService(const DocumentRenderService&) = delete;
     DocumentRenderService& operator=(const DocumentRenderService&) = delete;
@@ -121,9 +132,12 @@ public:
     static std::filesystem::path canonicalKey(const std::filesystem::path& url);
 
     // The cache's recency order, least recent first, as the service's thread sees it once the
-    // requests queued before this call have run their current step. Blocks; for tests and
-    // diagnostics, never from inside a completion that the service waits for.
+    // requests queued before this call have run their current step, renders included. Blocks; for
+    // tests and diagnostics, never from inside a completion that the service waits for.
     std::vector<std::filesystem::path> cacheOrder() const;
+
+    // The engine that renders for this service. For tests and diagnostics.
+    RenderEngine& renderEngine();
 
     struct Core;
 

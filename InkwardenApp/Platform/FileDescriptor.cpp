@@ -10,6 +10,14 @@ FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
 int FileDescriptor::close() {
     if (fd_ < 0) return 0;
     return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;

@@ -192,6 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FailureFragment, NamesEachError) {
     EXPECT_THAT(failureFragment("/x/y.md", DocumentReadError::unreadable),
                 ::testing::HasSubstr("<strong>Unable to read file</strong>"));
+    EXPECT_THAT(failureFragment("/x/y.md", DocumentReadError::tooSlow),
+                ::testing::HasSubstr("<strong>This document takes too long to display</strong>"));
 }
 
 TEST_F(DocumentPaneModelTest, TheLimitIsTenMillionBytes) {

@@ -1,6 +1,8 @@
 #include "InkwardenApp/Model/DocumentRenderService.h"
+#include "InkwardenApp/Model/RenderHelperPool.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 
+#include "support/SlowDocuments.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +13,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <future>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace inkwarden {
@@ -99,6 +103,13 @@ protected:
     }
 
     long elapsedMs() const { return (scheduler.now() - start) / 1ms; }
+
+    // Looks now and then, for up to a minute, for what another thread does without posting to the
+    // scheduler (a render handed to an engine, a helper started); returns whether it happened.
+    static bool eventually(const std::function<bool()>& happened) {
+        for (int poll = 0; poll < 60'000 && !happened(); ++poll) std::this_thread::sleep_for(1ms);
+        return happened();
+    }
 
     VirtualScheduler scheduler;
     const TimePoint start = scheduler.now();
@@ -271,7 +282,7 @@ TEST_F(DocumentRenderServiceTest, TheLeastRecentlyUsedOfSixtyFiveFilesIsEvicted)
     const Case cases[] = {{"stored in turn", false, 0}, {"first one hit before the last", true, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        DocumentRenderService fresh(scheduler);
+        DocumentRenderService fresh(scheduler, DocumentRenderService::renderMarkdownDocument);
         std::vector<fs::path> files;
         for (int i = 0; i < 65; ++i) files.push_back(file(c.name + std::to_string(i) + ".md", "# " + std::to_string(i) + "\n"));
         std::vector<RenderRequest> handles;
@@ -392,6 +403,164 @@ TEST_F(DocumentRenderServiceTest, ADroppedHandleIsNeverAnswered) {
     }
     EXPECT_EQ(scheduler.pendingTimers(), 0u);
     EXPECT_TRUE(answers.empty());
+}
+
+// An engine that answers by the document's first line: "# slow" runs out of time, "# broken" fails,
+// "# hold" waits until the test answers it, anything else renders at once.
+class ScriptedEngine final : public RenderEngine {
+public:
+    struct Held {
+        std::stop_token stop;
+        std::function<void(RenderOutcome)> done;
+    };
+
+    void render(std::shared_ptr<const std::string> text, std::stop_token stop,
+                std::function<void(RenderOutcome)> done) override {
+        {
+            std::lock_guard lock(mutex);
+            texts.push_back(*text);
+            if (text->starts_with("# hold")) {
+                held.push_back({std::move(stop), std::move(done)});
+                return;
+            }
+        }
+        if (text->starts_with("# slow")) return done({RenderOutcome::Kind::tooSlow, {}});
+        if (text->starts_with("# broken")) return done({RenderOutcome::Kind::failed, {}});
+        done({RenderOutcome::Kind::rendered, DocumentRenderService::renderMarkdownDocument(*text)});
+    }
+    std::size_t renderCount() {
+        std::lock_guard lock(mutex);
+        return texts.size();
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    std::vector<Held> held;
+};
+
+class DocumentRenderServiceEngineTest : public DocumentRenderServiceTest {
+protected:
+    ScriptedEngine* engine = new ScriptedEngine;
+    DocumentRenderService scripted{scheduler, std::unique_ptr<RenderEngine>(engine)};
+
+    DocumentRenderResult renderScripted(const fs::path& path) {
+        const auto handle = scripted.render(path, documentLimit, [this](DocumentRenderResult result) {
+            answers.push_back({std::move(result), elapsedMs()});
+        });
+        settle(answers.size() + 1);
+        return answers.back().result;
+    }
+};
+
+TEST_F(DocumentRenderServiceEngineTest, AVersionThatRanOutOfTimeIsNotRenderedAgainUntilTheFileChanges) {
+    const fs::path path = file("slow.md", "# slow\n");
+    EXPECT_EQ(renderScripted(path), failure(DocumentReadError::tooSlow));
+    EXPECT_EQ(answers.back().atMs, 0);  // not retried: the same text would take as long again
+    EXPECT_EQ(renderScripted(path), failure(DocumentReadError::tooSlow));
+    EXPECT_EQ(engine->renderCount(), 1u);
+    EXPECT_TRUE(scripted.cacheOrder().empty());
+
+    writeFile(path, "# slow, still\n");
+    EXPECT_EQ(renderScripted(path), failure(DocumentReadError::tooSlow));
+    EXPECT_EQ(engine->renderCount(), 2u);
+    writeFile(path, "# fixed\n");
+    EXPECT_EQ(renderScripted(path), rendered("# fixed\n"));
+    EXPECT_EQ(scripted.cacheOrder(), keys({path}));
+}
+
+TEST_F(DocumentRenderServiceEngineTest, ARenderThatEndsWithoutAFragmentIsUnreadable) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keepsTheEarlierEntry;
+    };
+    const Case cases[] = {
+        // A failed render forgets the file, as a failed read does.
+        {"the render failed", "# broken\n", false},
+        // A cancelled render stores nothing and forgets nothing, as a cancelled request does.
+        {"the render was stopped", "# hold\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = file(std::string(c.name) + ".md", "# first\n");
+        renderScripted(path);
+        writeFile(path, c.text);
+        auto handle = scripted.render(path, documentLimit, [this](DocumentRenderResult result) {
+            answers.push_back({std::move(result), elapsedMs()});
+        });
+        const std::size_t before = answers.size();
+        if (c.keepsTheEarlierEntry) {
+            ASSERT_TRUE(eventually([&] {
+                std::lock_guard lock(engine->mutex);
+                return !engine->held.empty();
+            }));
+            handle.cancel();
+            std::lock_guard lock(engine->mutex);
+            EXPECT_TRUE(engine->held.back().stop.stop_requested());
+            engine->held.back().done({RenderOutcome::Kind::stopped, {}});
+        }
+        settle(before + 1);
+        EXPECT_EQ(answers.back().result, failure(DocumentReadError::unreadable));
+        EXPECT_EQ(answers.back().atMs - answers[before - 1].atMs, 0);  // never retried
+        EXPECT_EQ(scripted.cacheOrder().size(), c.keepsTheEarlierEntry ? 1u : 0u);
+        fs::remove(path);
+        renderScripted(path);  // forgets the file before the next case
+    }
+}
+
+TEST_F(DocumentRenderServiceEngineTest, ARequestIsAnsweredWhileAnEarlierRenderIsStillRunning) {
+    const fs::path held = file("held.md", "# hold\n");
+    const fs::path other = file("other.md", "# other\n");
+    const auto holding = scripted.render(held, documentLimit, [this](DocumentRenderResult result) {
+        answers.push_back({std::move(result), elapsedMs()});
+    });
+    EXPECT_EQ(renderScripted(other), rendered("# other\n"));
+    {
+        std::lock_guard lock(engine->mutex);
+        ASSERT_EQ(engine->held.size(), 1u);
+        engine->held.front().done({RenderOutcome::Kind::rendered, "<p>held</p>"});
+    }
+    settle(2);
+    EXPECT_EQ(answers.back().result, DocumentRenderResult::success("# hold\n", "<p>held</p>"));
+    EXPECT_EQ(scripted.cacheOrder(), keys({other, held}));
+}
+
+// The real helper processes behind the service.
+TEST_F(DocumentRenderServiceTest, ADocumentThatTakesTooLongIsStoppedWhileOthersAreServed) {
+    const auto helper = RenderHelperPool::locateHelper();
+    ASSERT_TRUE(helper.has_value());
+    DocumentRenderService isolated(
+        scheduler, std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper, .cpuLimit = 1s}));
+    const fs::path slow = file("wide.md", testing::wideTable(40'000));
+    const fs::path quick = file("quick.md", "# quick\n");
+    std::optional<DocumentRenderResult> slowAnswer;
+    std::optional<DocumentRenderResult> quickAnswer;
+    const auto slowRequest = isolated.render(slow, documentLimit, [&](DocumentRenderResult r) { slowAnswer = r; });
+    const auto quickRequest = isolated.render(quick, documentLimit, [&](DocumentRenderResult r) { quickAnswer = r; });
+    ASSERT_TRUE(scheduler.runUntil([&] { return quickAnswer.has_value(); }, 60s));
+    EXPECT_EQ(*quickAnswer, rendered("# quick\n"));
+    EXPECT_FALSE(slowAnswer.has_value());
+    ASSERT_TRUE(scheduler.runUntil([&] { return slowAnswer.has_value(); }, 60s));
+    EXPECT_EQ(*slowAnswer, failure(DocumentReadError::tooSlow));
+}
+
+TEST_F(DocumentRenderServiceTest, CancellingARenderInAHelperStopsItAtOnce) {
+    const auto helper = RenderHelperPool::locateHelper();
+    ASSERT_TRUE(helper.has_value());
+    auto pool = std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper});
+    RenderHelperPool& helpers = *pool;
+    DocumentRenderService isolated(scheduler, std::move(pool));
+    const fs::path slow = file("wide.md", testing::wideTable(60'000));
+    std::optional<DocumentRenderResult> answer;
+    auto request = isolated.render(slow, documentLimit, [&](DocumentRenderResult r) { answer = r; });
+    ASSERT_TRUE(eventually([&] { return !helpers.helperProcesses().empty(); }));
+    request.cancel();
+    ASSERT_TRUE(scheduler.runUntil([&] { return answer.has_value(); }, 60s));
+    // A render that had run to its end would have been answered with the document; this one was
+    // stopped, and its helper is gone.
+    EXPECT_EQ(*answer, failure(DocumentReadError::unreadable));
+    EXPECT_TRUE(helpers.helperProcesses().empty());
+    EXPECT_TRUE(isolated.cacheOrder().empty());
 }
 
 }  // namespace

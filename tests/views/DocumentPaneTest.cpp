@@ -1,8 +1,10 @@
 #include "InkwardenApp/Views/DocumentPane.h"
 
 #include "InkwardenApp/Model/FileURL.h"
+#include "InkwardenApp/Model/RenderHelperPool.h"
 
 #include "model/DesktopFakes.h"
+#include "support/SlowDocuments.h"
 #include "support/TemporaryDirectory.h"
 #include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
@@ -32,10 +34,11 @@ class DocumentPaneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { test::initializeGtkmm(); }
 
-    void open(const fs::path& url) {
+    void open(const fs::path& url) { open(url, service); }
+    void open(const fs::path& url, DocumentRenderService& renderService) {
         pane = std::make_unique<DocumentPane>(
             url, AppearanceMode::automatic,
-            DocumentPane::Services{service, workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}});
+            DocumentPane::Services{renderService, workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}});
         page = std::make_unique<WebViewFixture>(GTK_WIDGET(pane->gobj()), pane->webView().webView());
     }
 
@@ -94,6 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentPaneNoticeTest,
                          ::testing::Values(NoticeCase{"Missing", -1, "File not found"},
                                            NoticeCase{"TooLarge", 10'000'001, "File exceeds 10 MB limit"}),
                          [](const ::testing::TestParamInfo<NoticeCase>& row) { return std::string(row.param.name); });
+
+TEST_F(DocumentPaneTest, ADocumentThatTakesTooLongSaysSoAndItsNextSaveIsShown) {
+    DocumentRenderService quickToGiveUp(
+        Scheduler::main(), std::make_unique<RenderHelperPool>(RenderHelperPool::Options{
+                               .executable = RenderHelperPool::locateHelper().value_or(""), .cpuLimit = 1s}));
+    writeFile(document, testing::wideTable(40'000));
+    open(document, quickToGiveUp);
+    waitForText("This document takes too long to display");
+    EXPECT_EQ(page->evaluateString("document.querySelector('#content span').textContent"), "document.md");
+
+    writeFile(document, "# Fixed\n\nAn ordinary table now.\n");
+    waitForText("An ordinary table now.");
+}
 
 TEST_F(DocumentPaneTest, LinksGoToTheDesktopAndThePageNeverLeaves) {
     std::string text =

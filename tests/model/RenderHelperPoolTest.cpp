@@ -1,0 +1,207 @@
+#include "InkwardenApp/Model/RenderHelperPool.h"
+
+#include "InkwardenApp/Model/DocumentRenderService.h"
+
+#include "support/LogCapture.h"
+#include "support/SlowDocuments.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace inkwarden {
+
+void PrintTo(const RenderOutcome& outcome, std::ostream* out) {
+    *out << "outcome " << static_cast<int>(outcome.kind) << " with " << outcome.html.size() << " bytes of html";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LogCapture;
+
+// Generous: helpers under the sanitisers on a loaded machine start and render slowly.
+constexpr auto patience = 60s;
+
+RenderOutcome rendered(const std::string& text) {
+    return {RenderOutcome::Kind::rendered, DocumentRenderService::renderMarkdownDocument(text)};
+}
+
+RenderOutcome outcomeOf(RenderOutcome::Kind kind) { return {kind, {}}; }
+
+// One render handed to a pool, with the means to stop it and to wait for its outcome.
+class PendingRender {
+public:
+    PendingRender(RenderEngine& engine, std::string text) {
+        engine.render(std::make_shared<const std::string>(std::move(text)), stop_.get_token(),
+                      [this](RenderOutcome outcome) { promise_.set_value(std::move(outcome)); });
+    }
+    void stop() { stop_.request_stop(); }
+    bool finishedWithin(std::chrono::milliseconds bound) const {
+        return future_.wait_for(bound) == std::future_status::ready;
+    }
+    // The outcome; fails the test when it does not come within the patience.
+    RenderOutcome outcome() const {
+        if (!finishedWithin(patience)) {
+            ADD_FAILURE() << "no outcome";
+            return {};
+        }
+        return future_.get();
+    }
+
+private:
+    std::stop_source stop_;
+    std::promise<RenderOutcome> promise_;
+    std::shared_future<RenderOutcome> future_{promise_.get_future().share()};
+};
+
+RenderHelperPool::Options helperOptions(std::chrono::seconds cpuLimit = RenderHelperPool::defaultCPULimit) {
+    const auto helper = RenderHelperPool::locateHelper();
+    EXPECT_TRUE(helper.has_value()) << "inkwarden-render-helper is built beside the tests";
+    return {.executable = helper.value_or("inkwarden-render-helper"), .maxHelpers = 3, .cpuLimit = cpuLimit};
+}
+
+// Whether a process with this id still exists (a zombie counts: it has not been reaped).
+bool processExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Waits until the pool runs exactly count helpers.
+bool helpersBecome(const RenderHelperPool& pool, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (pool.helperProcesses().size() != count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+struct HelperRenderCase {
+    const char* name;
+    std::string text;
+};
+
+class HelperRenderTest : public ::testing::TestWithParam<HelperRenderCase> {};
+
+TEST_P(HelperRenderTest, TheHelperAnswersWhatTheRendererRenders) {
+    RenderHelperPool pool(helperOptions());
+    PendingRender render(pool, GetParam().text);
+    EXPECT_EQ(render.outcome(), rendered(GetParam().text));
+}
+
+std::string largeDocument() {
+    std::string text;
+    for (int i = 0; text.size() < 3'000'000; ++i) text += "## Part " + std::to_string(i) + "\n\nSome *text* here.\n\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelperRenderTest,
+    ::testing::Values(HelperRenderCase{"Empty", ""},
+                      HelperRenderCase{"FrontMatterIsStripped", "---\ntitle: x\n---\n# Body\n"},
+                      HelperRenderCase{"RawHTMLIsSanitised", "<script>alert(1)</script>\n\n<b onclick=x>b</b>\n"},
+                      HelperRenderCase{"NulAndReplacementCharacters", std::string("a\0b\xEF\xBF\xBD", 6)},
+                      HelperRenderCase{"ThreeMegabytes", largeDocument()}),
+    [](const ::testing::TestParamInfo<HelperRenderCase>& row) { return std::string(row.param.name); });
+
+TEST(RenderHelperPool, OneHelperServesRenderAfterRenderWhenTheyComeOneAtATime) {
+    RenderHelperPool pool(helperOptions());
+    EXPECT_TRUE(pool.helperProcesses().empty());  // started by the first render, not before
+    EXPECT_EQ(PendingRender(pool, "# one\n").outcome(), rendered("# one\n"));
+    const auto helpers = pool.helperProcesses();
+    EXPECT_EQ(helpers.size(), 1u);
+    EXPECT_EQ(PendingRender(pool, "# two\n").outcome(), rendered("# two\n"));
+    EXPECT_EQ(pool.helperProcesses(), helpers);
+}
+
+TEST(RenderHelperPool, ASlowRenderHoldsUpNobodyAndEndsAtOnceWhenStopped) {
+    RenderHelperPool pool(helperOptions());
+    PendingRender slow(pool, testing::wideTable(60'000));
+    ASSERT_TRUE(helpersBecome(pool, 1));
+    const pid_t slowHelper = pool.helperProcesses().front();
+
+    PendingRender quick(pool, "# quick\n");
+    EXPECT_EQ(quick.outcome(), rendered("# quick\n"));
+    EXPECT_FALSE(slow.finishedWithin(0ms));
+
+    slow.stop();
+    EXPECT_EQ(slow.outcome(), outcomeOf(RenderOutcome::Kind::stopped));
+    // Killed and reaped before the outcome was given: its processor and memory are free.
+    EXPECT_FALSE(processExists(slowHelper));
+    EXPECT_THAT(pool.helperProcesses(), ::testing::Not(::testing::Contains(slowHelper)));
+}
+
+TEST(RenderHelperPool, ARenderThatUsesUpItsProcessorTimeIsEndedAsTooSlow) {
+    RenderHelperPool pool(helperOptions(1s));
+    PendingRender slow(pool, testing::wideTable(40'000));
+    ASSERT_TRUE(helpersBecome(pool, 1));
+    const pid_t helper = pool.helperProcesses().front();
+    EXPECT_EQ(slow.outcome(), outcomeOf(RenderOutcome::Kind::tooSlow));
+    EXPECT_FALSE(processExists(helper));
+    // The limit is per render: the next document renders in a new helper.
+    EXPECT_EQ(PendingRender(pool, "# after\n").outcome(), rendered("# after\n"));
+}
+
+TEST(RenderHelperPool, AHelperThatRenderedALargeDocumentEndsSoItsMemoryGoesBack) {
+    RenderHelperPool pool(helperOptions());
+    const std::string heavy = testing::unclosedEmphasis(300'000);  // 900 KB, over 100 MB to render
+    EXPECT_EQ(PendingRender(pool, heavy).outcome(), rendered(heavy));
+    EXPECT_TRUE(pool.helperProcesses().empty());
+    EXPECT_EQ(PendingRender(pool, "# next\n").outcome(), rendered("# next\n"));
+    EXPECT_EQ(pool.helperProcesses().size(), 1u);
+}
+
+TEST(RenderHelperPool, AHelperThatCrashesFailsItsRenderAndTheNextStartsAfresh) {
+    LogCapture log;
+    RenderHelperPool pool(helperOptions());
+    PendingRender slow(pool, testing::wideTable(60'000));
+    ASSERT_TRUE(helpersBecome(pool, 1));
+    ::kill(pool.helperProcesses().front(), SIGSEGV);
+    EXPECT_EQ(slow.outcome(), outcomeOf(RenderOutcome::Kind::failed));
+    EXPECT_THAT(log.lines(), ::testing::Contains(testing::LogLine{
+                                 LogLevel::error, "RenderHelper", "The render helper ended unexpectedly (signal SIGSEGV)"}));
+    EXPECT_EQ(PendingRender(pool, "# next\n").outcome(), rendered("# next\n"));
+}
+
+TEST(RenderHelperPool, AHelperThatDiedWhileIdleIsReplacedWithoutLosingTheRender) {
+    RenderHelperPool pool(helperOptions());
+    EXPECT_EQ(PendingRender(pool, "# one\n").outcome(), rendered("# one\n"));
+    const pid_t idle = pool.helperProcesses().front();
+    ::kill(idle, SIGKILL);
+    EXPECT_EQ(PendingRender(pool, "# two\n").outcome(), rendered("# two\n"));
+    EXPECT_THAT(pool.helperProcesses(), ::testing::Not(::testing::Contains(idle)));
+}
+
+TEST(RenderHelperPool, DestroyingThePoolStopsItsRendersAndEndsItsHelpers) {
+    auto pool = std::make_unique<RenderHelperPool>(helperOptions());
+    PendingRender slow(*pool, testing::wideTable(60'000));
+    PendingRender other(*pool, testing::wideTable(60'000));
+    ASSERT_TRUE(helpersBecome(*pool, 2));
+    const auto helpers = pool->helperProcesses();
+    pool.reset();
+    EXPECT_EQ(slow.outcome(), outcomeOf(RenderOutcome::Kind::stopped));
+    EXPECT_EQ(other.outcome(), outcomeOf(RenderOutcome::Kind::stopped));
+    for (const pid_t helper : helpers) EXPECT_FALSE(processExists(helper));
+}
+
+TEST(RenderHelperPool, WithoutItsProgramThePoolRendersInProcessAndSaysSoOnce) {
+    LogCapture log;
+    RenderHelperPool pool({.executable = "/nonexistent/inkwarden-render-helper"});
+    EXPECT_EQ(PendingRender(pool, "# one\n").outcome(), rendered("# one\n"));
+    EXPECT_EQ(PendingRender(pool, "# two\n").outcome(), rendered("# two\n"));
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const testing::LogLine& line) { return line.category == "RenderHelper"; }),
+              1);
+}
+
+}  // namespace
+}  // namespace inkwarden
