@@ -94,8 +94,8 @@ std::vector<pid_t> RenderHelperPool::helperProcesses() const {
 void RenderHelperPool::runSlot() {
     Helper helper;
     std::unique_lock lock(mutex_);
+    ++waitingSlots_;
     for (;;) {
-        ++waitingSlots_;
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         --waitingSlots_;
         if (stopping_) break;
@@ -103,6 +103,11 @@ void RenderHelperPool::runSlot() {
         queue_.pop_front();
         lock.unlock();
         RenderOutcome outcome = run(helper, job);
+        // Counted as waiting before the result is handed on: the next render, requested as soon as
+        // this one's result arrives, would otherwise find every slot busy and start a second helper.
+        lock.lock();
+        ++waitingSlots_;
+        lock.unlock();
         job.done(std::move(outcome));
         lock.lock();
     }
