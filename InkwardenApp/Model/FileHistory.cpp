@@ -230,8 +230,9 @@ void FileHistory::regroup() {
 
 void FileHistory::finishChange() {
     ++version_;
-    changed_.emit(Field::version);
+    // Regrouped before version is announced, so that its observers read a grouping of the new files.
     regroup();
+    changed_.emit(Field::version);
     // Replacing the handle cancels the previous save, so a burst of changes writes once, a
     // delay after the last of them. The task dies with this object, so it never outlives it.
     saveTask_ = scheduler_.after(saveDelay, [this] { save(); });

@@ -149,6 +149,11 @@ public:
     // on the interface thread, and is never called when the user cancels.
     void showOpenPanel(std::function<void(std::filesystem::path)> completion);
 
+    // The timeline and desktop services this state works with; the window's views use the same.
+    FileHistory& history() { return history_; }
+    Clipboard& clipboard() { return clipboard_; }
+    Workspace& workspace() { return workspace_; }
+
     // True while a promotion waits for its delay.
     bool promotionPending() const { return promotionTask_.pending(); }
 

@@ -1,32 +1,121 @@
 #include "InkwardenApp/Views/ContentView.h"
 
+#include "InkwardenApp/Model/Animation.h"
+#include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Views/Accessibility.h"
+#include "InkwardenApp/Views/Focus.h"
 #include "InkwardenApp/Views/InterfaceStyle.h"
+
+#include <gtkmm/droptarget.h>
+#include <gtkmm/gestureclick.h>
 
 namespace inkwarden {
 
-ContentView::ContentView(NavigationState& nav, AppearanceSettings& appearance, DocumentPane::Services services)
-    : Gtk::Box(Gtk::Orientation::VERTICAL), nav_(nav), appearance_(appearance), services_(std::move(services)) {
+namespace fs = std::filesystem;
+
+namespace {
+
+void setClass(Gtk::Widget& widget, const char* name, bool on) {
+    if (on == widget.has_css_class(name)) return;
+    if (on) {
+        widget.add_css_class(name);
+    } else {
+        widget.remove_css_class(name);
+    }
+}
+
+// The paths of the files in a drop of a file list, in order; an item without a local path (a web
+// link) gives an empty path, so that "the first item" stays the first item.
+std::vector<fs::path> droppedPaths(const Glib::ValueBase& value) {
+    std::vector<fs::path> paths;
+    auto* list = static_cast<GdkFileList*>(g_value_get_boxed(value.gobj()));
+    GSList* files = list ? gdk_file_list_get_files(list) : nullptr;
+    for (GSList* item = files; item; item = item->next) {
+        char* path = g_file_get_path(G_FILE(item->data));
+        paths.emplace_back(path ? path : "");
+        g_free(path);
+    }
+    g_slist_free(files);
+    return paths;
+}
+
+}  // namespace
+
+ContentView::ContentView(NavigationState& nav, AppearanceSettings& appearance, DocumentPane::Services services,
+                         WallClock& clock)
+    : nav_(nav),
+      appearance_(appearance),
+      services_(std::move(services)),
+      sidebar_(nav.history(), services_.scheduler, clock, nav.clipboard(), nav.workspace()) {
     installInterfaceStyle();
+    followDarkAppearance(*this);
+    add_css_class("content-view");
+    buildToolbar();
     buildEmptyState();
-    // Without a split the strip that marks the active pane stays transparent; it keeps the pane
-    // where it will sit once a second pane can appear beside it.
-    activityStrip_.set_size_request(-1, 2);
-    paneColumn_.append(activityStrip_);
-    paneColumn_.set_vexpand(true);
-    append(emptyState_);
-    append(paneColumn_);
-    title_.add_css_class("window-title");
+    buildDetail();
+    buildSidebar();
+    buildHelpOverlay();
+    layout_.append(sidebarRevealer_);
+    layout_.append(detail_);
+    set_child(layout_);
 
     navigationChanged_ = nav_.changed().connect(sigc::mem_fun(*this, &ContentView::onNavigationChanged));
     appearanceChanged_ = appearance_.signalModeChanged().connect([this](AppearanceMode mode) {
-        if (pane_) pane_->model().setAppearanceMode(mode);
+        for (DocumentPane* pane : {primaryPane_.get(), splitPane_.get()}) {
+            if (pane) pane->model().setAppearanceMode(mode);
+        }
     });
-    showCurrentDocument();
+    syncPrimaryPane();
+    syncSplitPane();
+    updateLayout();
+    updateStrips();
+    updateTitle();
+    updateToolbar();
+    updateSidebar();
+    updateHelpOverlay();
 }
 
 ContentView::~ContentView() {
     navigationChanged_.disconnect();
     appearanceChanged_.disconnect();
+}
+
+void ContentView::buildToolbar() {
+    sidebarToggle_.set_icon_name("sidebar-show-symbolic");
+    sidebarToggle_.signal_clicked().connect([this] {
+        withAnimation(NavigationState::sidebarAppearanceAnimation, [this] { nav_.setShowSidebar(!nav_.showSidebar()); });
+    });
+
+    titleBox_.add_css_class("window-title");
+    titleBox_.set_valign(Gtk::Align::CENTER);
+    titleBar_.add_css_class("title-bar");
+    for (Gtk::Label* label : {&primaryName_, &splitName_}) {
+        label->add_css_class("title-name");
+        label->set_ellipsize(Pango::EllipsizeMode::END);
+    }
+    titleBox_.append(primaryName_);
+    titleBox_.append(titleBar_);
+    titleBox_.append(splitName_);
+
+    copyButton_.signal_clicked().connect([this] {
+        nav_.copyDocument();
+        setShowCopied(true);
+        // Replacing the handle cancels the earlier reset: a second press restarts the 1.5 s.
+        copiedTask_ = services_.scheduler.after(copiedConfirmation, [this] { setShowCopied(false); });
+    });
+    setAccessibleLabel(copyButton_, "Copy Document");
+    setShowCopied(false);
+
+    splitToggle_.set_icon_name("view-dual-symbolic");
+    splitToggle_.signal_toggled().connect([this] {
+        if (updatingSplitToggle_) return;
+        if (nav_.showSplit()) {
+            nav_.closeSplit();
+        } else {
+            nav_.openSplit();
+        }
+        updateToolbar();  // the state may have refused the change
+    });
 }
 
 void ContentView::buildEmptyState() {
@@ -50,56 +139,274 @@ void ContentView::buildEmptyState() {
     }
 }
 
+void ContentView::buildDetail() {
+    detail_.set_hexpand(true);
+    detail_.set_vexpand(true);
+    detail_.append(emptyState_);
+    detail_.append(panes_);
+
+    // Two children of equal width: the primary column and the split side (divider and split
+    // column), so that the primary pane has exactly half of the detail area.
+    panes_.set_homogeneous(true);
+    panes_.set_hexpand(true);
+    panes_.set_vexpand(true);
+    primaryStrip_.add_css_class("activity-strip");
+    primaryStrip_.set_size_request(-1, 2);
+    primaryColumn_.append(primaryStrip_);
+    primaryColumn_.set_hexpand(true);
+    panes_.append(primaryColumn_);
+
+    divider_.add_css_class("split-divider");
+    splitStrip_.add_css_class("activity-strip");
+    splitStrip_.set_size_request(-1, 2);
+    splitColumn_.append(splitStrip_);
+    splitColumn_.set_hexpand(true);
+    buildSplitEmptyState();
+    splitColumn_.append(splitEmpty_);
+    splitSide_.append(divider_);
+    splitSide_.append(splitColumn_);
+    panes_.append(splitSide_);
+}
+
+void ContentView::buildSplitEmptyState() {
+    splitEmpty_.add_css_class("split-empty-state");
+    splitEmpty_.set_vexpand(true);
+    splitTopSpace_.set_vexpand(true);
+    splitBottomSpace_.set_vexpand(true);
+    splitSymbol_.set_from_icon_name("text-x-generic-symbolic");
+    splitSymbol_.add_css_class("split-empty-symbol");
+    splitTitle_.add_css_class("split-empty-title");
+    for (Gtk::Widget* child : std::initializer_list<Gtk::Widget*>{&splitTopSpace_, &splitSymbol_, &splitTitle_,
+                                                                  &splitBottomSpace_}) {
+        splitEmpty_.append(*child);
+    }
+    setAccessibleLabel(splitEmpty_, "Open a file in the split pane");
+
+    auto click = Gtk::GestureClick::create();
+    click->signal_released().connect([this](int presses, double, double) {
+        if (presses != 1) return;
+        // The split side does not become active by this.
+        nav_.showOpenPanel([this](fs::path url) { openInSplit(url); });
+    });
+    splitEmpty_.add_controller(click);
+
+    auto drop = Gtk::DropTarget::create(GDK_TYPE_FILE_LIST, Gdk::DragAction::COPY);
+    drop->signal_drop().connect(
+        [this](const Glib::ValueBase& value, double, double) { return dropOnSplit(droppedPaths(value)); }, false);
+    splitEmpty_.add_controller(drop);
+}
+
+void ContentView::buildSidebar() {
+    sidebarRevealer_.set_transition_type(Gtk::RevealerTransitionType::SLIDE_RIGHT);
+    sidebarRevealer_.set_transition_duration(150);
+    sidebarRevealer_.set_child(sidebar_);
+    sidebar_.onSelect = [this](const fs::path& url) {
+        if (nav_.sidebarFilterQuery().empty()) {
+            nav_.navigate(url);
+        } else {
+            nav_.navigateFromFilter(url);
+        }
+    };
+    sidebar_.onMoveSelection = [this](Direction direction, const std::vector<HistoryFile>& files) {
+        nav_.moveSidebarSelection(direction, files);
+    };
+    sidebar_.onDismissFilter = [this] { nav_.dismissSidebarFilter(); };
+    sidebar_.onOpenFile = [this] { nav_.showOpenPanel([this](fs::path url) { nav_.open(url); }); };
+    sidebar_.onFilterQueryChanged = [this](const std::string& query) { nav_.setSidebarFilterQuery(query); };
+}
+
+void ContentView::buildHelpOverlay() {
+    dimLayer_.add_css_class("help-dim");
+    dimLayer_.set_hexpand(true);
+    dimLayer_.set_vexpand(true);
+    auto click = Gtk::GestureClick::create();
+    click->signal_released().connect([this](int, double, double) { nav_.setShowHelpOverlay(false); });
+    dimLayer_.add_controller(click);
+    add_overlay(dimLayer_);
+}
+
 void ContentView::onNavigationChanged(NavigationState::Field field) {
+    using Field = NavigationState::Field;
     switch (field) {
-        case NavigationState::Field::currentURL: showCurrentDocument(); break;
-        case NavigationState::Field::showFindBar:
-            if (pane_) pane_->model().setShowFindBar(nav_.showFindBar());
+        case Field::currentURL:
+        case Field::splitURL:
+        case Field::showSplit:
+            syncPrimaryPane();
+            syncSplitPane();
+            updateLayout();
+            updateStrips();
+            routeRequests();
+            updateTitle();
+            updateToolbar();
+            updateSidebar();
             break;
-        case NavigationState::Field::triggerPrint:
-            if (pane_) pane_->model().setTriggerPrint(nav_.triggerPrint());
+        case Field::activePane:
+            updateStrips();
+            routeRequests();
+            updateTitle();
+            updateToolbar();
+            updateSidebar();
             break;
-        default: break;
+        case Field::showFindBar:
+        case Field::triggerPrint: routeRequests(); break;
+        case Field::showSidebar:
+            updateToolbar();
+            updateSidebar();
+            break;
+        case Field::sidebarHasFocus:
+        case Field::sidebarFilterQuery:
+        case Field::selectedSidebarID: updateSidebar(); break;
+        case Field::showHelpOverlay: updateHelpOverlay(); break;
+        case Field::lastSplitURL: break;
     }
 }
 
-void ContentView::showCurrentDocument() {
+std::unique_ptr<DocumentPane> ContentView::makePane(const fs::path& url, ActivePane identity) {
+    auto pane = std::make_unique<DocumentPane>(url, appearance_.mode(), services_);
+    pane->set_vexpand(true);
+    DocumentPaneModel& model = pane->model();
+    model.onActivated = [this, identity] {
+        if (nav_.activePane() != identity) nav_.setActivePane(identity);
+    };
+    model.onDismissFind = [this] { nav_.setShowFindBar(false); };
+    model.onPrintDone = [this] { nav_.setTriggerPrint(false); };
+    return pane;
+}
+
+void ContentView::syncPrimaryPane() {
     const NavigationState::URL& url = nav_.currentURL();
     if (!url) {
-        if (pane_) {
-            paneColumn_.remove(*pane_);
-            pane_.reset();
+        if (primaryPane_) {
+            primaryColumn_.remove(*primaryPane_);
+            primaryPane_.reset();
         }
-    } else if (pane_) {
-        pane_->model().setURL(*url);
+    } else if (primaryPane_) {
+        primaryPane_->model().setURL(*url);
     } else {
-        pane_ = std::make_unique<DocumentPane>(*url, appearance_.mode(), services_);
-        pane_->set_vexpand(true);
-        DocumentPaneModel& model = pane_->model();
-        model.onActivated = [this] {
-            if (nav_.activePane() != ActivePane::primary) nav_.setActivePane(ActivePane::primary);
-        };
-        model.onDismissFind = [this] { nav_.setShowFindBar(false); };
-        model.onPrintDone = [this] { nav_.setTriggerPrint(false); };
-        paneColumn_.append(*pane_);
-        model.setShowFindBar(nav_.showFindBar());
-        model.setTriggerPrint(nav_.triggerPrint());
+        primaryPane_ = makePane(*url, ActivePane::primary);
+        primaryColumn_.append(*primaryPane_);
         // The reading keys work at once, without a click into the page first.
-        gtk_widget_grab_focus(GTK_WIDGET(pane_->webView().webView()));
+        gtk_widget_grab_focus(GTK_WIDGET(primaryPane_->webView().webView()));
     }
-    emptyState_.set_visible(!pane_);
-    paneColumn_.set_visible(static_cast<bool>(pane_));
-    updateTitle();
+}
+
+void ContentView::syncSplitPane() {
+    const NavigationState::URL& url = nav_.splitURL();
+    const bool shown = nav_.showSplit() && nav_.currentURL() && url;
+    if (!shown) {
+        if (splitPane_) {
+            splitColumn_.remove(*splitPane_);
+            splitPane_.reset();
+        }
+    } else if (splitPane_) {
+        splitPane_->model().setURL(*url);
+    } else {
+        splitPane_ = makePane(*url, ActivePane::split);
+        splitColumn_.append(*splitPane_);
+    }
+    splitEmpty_.set_visible(!splitPane_);
+}
+
+void ContentView::routeRequests() {
+    // Without a split the primary pane takes every request, even if the split were active.
+    const bool split = nav_.showSplit();
+    const auto routes = [&](ActivePane identity) { return nav_.activePane() == identity || !split; };
+    for (auto [pane, identity] : {std::pair{primaryPane_.get(), ActivePane::primary},
+                                  std::pair{splitPane_.get(), ActivePane::split}}) {
+        if (!pane) continue;
+        pane->model().setShowFindBar(routes(identity) && nav_.showFindBar());
+        pane->model().setTriggerPrint(routes(identity) && nav_.triggerPrint());
+    }
+}
+
+void ContentView::updateLayout() {
+    const bool hasDocument = nav_.currentURL().has_value();
+    emptyState_.set_visible(!hasDocument);
+    panes_.set_visible(hasDocument);
+    splitSide_.set_visible(hasDocument && nav_.showSplit());
+}
+
+void ContentView::updateStrips() {
+    setClass(primaryStrip_, "active", nav_.showSplit() && nav_.activePane() == ActivePane::primary);
+    setClass(splitStrip_, "active", nav_.showSplit() && nav_.activePane() == ActivePane::split);
 }
 
 void ContentView::updateTitle() {
     const NavigationState::URL& url = nav_.currentURL();
-    title_.set_text(url ? url->stem().string() : "Inkwarden");
-    if (url) {
-        title_.remove_css_class("window-title-empty");
-    } else {
-        title_.add_css_class("window-title-empty");
+    const bool split = url && nav_.showSplit();
+    primaryName_.set_text(url ? url->stem().string() : "Inkwarden");
+    setClass(titleBox_, "window-title-empty", !url);
+    titleBar_.set_visible(split);
+    splitName_.set_visible(split);
+    if (split) splitName_.set_text(nav_.splitURL() ? nav_.splitURL()->stem().string() : "—");
+    setClass(primaryName_, "active-name", split && nav_.activePane() == ActivePane::primary);
+    setClass(splitName_, "active-name", split && nav_.activePane() == ActivePane::split);
+}
+
+void ContentView::updateToolbar() {
+    const char* sidebarHelp = nav_.showSidebar() ? "Hide Timeline" : "Show Timeline";
+    sidebarToggle_.set_tooltip_text(sidebarHelp);
+    setAccessibleLabel(sidebarToggle_, sidebarHelp);
+
+    copyButton_.set_sensitive(nav_.activeURL().has_value());
+
+    const bool split = nav_.showSplit();
+    updatingSplitToggle_ = true;
+    splitToggle_.set_active(split);
+    updatingSplitToggle_ = false;
+    const char* splitHelp = split ? "Close Split View" : "Open Split View";
+    splitToggle_.set_tooltip_text(splitHelp);
+    setAccessibleLabel(splitToggle_, splitHelp);
+}
+
+void ContentView::setShowCopied(bool shown) {
+    showCopied_ = shown;
+    copyButton_.set_icon_name(shown ? "object-select-symbolic" : "edit-copy-symbolic");
+    copyButton_.set_tooltip_text(shown ? "Copied!" : "Copy Document (Ctrl+Shift+C)");
+}
+
+void ContentView::updateSidebar() {
+    const bool wasShown = sidebarRevealer_.get_reveal_child();
+    sidebarRevealer_.set_reveal_child(nav_.showSidebar());
+    if (wasShown && !nav_.showSidebar()) sidebar_.discardTransientState();
+    sidebar_.setPanes(nav_.currentURL(), nav_.showSplit() ? nav_.splitURL() : std::nullopt, nav_.activePane());
+    sidebar_.setFilterQuery(nav_.sidebarFilterQuery());
+    const bool leavingKeyboardMode = sidebar_.sidebarHasFocus() && !nav_.sidebarHasFocus();
+    sidebar_.setSidebarHasFocus(nav_.sidebarHasFocus());
+    sidebar_.setSelectedSidebarID(nav_.selectedSidebarID());
+    // Leaving keyboard mode hands the keyboard back to the page and its reading keys.
+    if (leavingKeyboardMode && windowFocusIsEmpty(*this)) focusActivePage();
+}
+
+void ContentView::focusActivePage() {
+    DocumentPane* pane = nav_.showSplit() && nav_.activePane() == ActivePane::split ? splitPane_.get()
+                                                                                    : primaryPane_.get();
+    if (pane) gtk_widget_grab_focus(GTK_WIDGET(pane->webView().webView()));
+}
+
+void ContentView::updateHelpOverlay() {
+    const bool shown = nav_.showHelpOverlay();
+    dimLayer_.set_visible(shown);
+    if (shown && !shortcutCard_) {
+        shortcutCard_ = std::make_unique<ShortcutOverlay>();
+        add_overlay(*shortcutCard_);
+    } else if (!shown && shortcutCard_) {
+        remove_overlay(*shortcutCard_);
+        shortcutCard_.reset();
     }
+}
+
+void ContentView::openInSplit(const fs::path& url) {
+    const fs::path normal = normalizedDocumentPath(url);
+    nav_.setSplitURL(normal);
+    nav_.history().recordOpen(normal);
+}
+
+bool ContentView::dropOnSplit(const std::vector<fs::path>& files) {
+    if (files.empty()) return false;
+    const fs::path& first = files.front();
+    if (!first.empty() && hasMarkdownExtension(first) && !fs::is_directory(first)) openInSplit(first);
+    return true;
 }
 
 }  // namespace inkwarden

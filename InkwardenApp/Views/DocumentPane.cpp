@@ -1,6 +1,8 @@
 #include "InkwardenApp/Views/DocumentPane.h"
 
 #include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Views/Accessibility.h"
+#include "InkwardenApp/Views/Focus.h"
 #include "InkwardenApp/Views/InterfaceStyle.h"
 #include "InkwardenApp/Views/KeyChords.h"
 
@@ -47,6 +49,8 @@ void DocumentPane::buildFindBar() {
     findField_.set_placeholder_text("Find in document…");
     findField_.set_hexpand(true);
     findField_.add_css_class("find-field");
+    setAccessibleLabel(findField_, "Find in document");
+    findCount_.add_css_class("find-count");
     findField_.signal_changed().connect([this] {
         if (!refreshingFindField_) model_.setFindQuery(findField_.get_text());
     });
@@ -62,6 +66,9 @@ void DocumentPane::buildFindBar() {
     nextButton_.set_icon_name("go-down-symbolic");
     nextButton_.set_tooltip_text("Next Match (Return)");
     closeButton_.set_icon_name("window-close-symbolic");
+    setAccessibleLabel(previousButton_, "Previous Match");
+    setAccessibleLabel(nextButton_, "Next Match");
+    setAccessibleLabel(closeButton_, "Close find bar");
     for (Gtk::Button* button : {&previousButton_, &nextButton_, &closeButton_}) {
         button->set_has_frame(false);
         button->set_focus_on_click(false);
@@ -74,6 +81,7 @@ void DocumentPane::buildFindBar() {
 
     findBar_.append(findIcon_);
     findBar_.append(findField_);
+    findBar_.append(findCount_);
     findBar_.append(previousButton_);
     findBar_.append(nextButton_);
     findBar_.append(closeButton_);
@@ -96,9 +104,7 @@ bool DocumentPane::onFindKey(guint keyval, Gdk::ModifierType state) {
 
 bool DocumentPane::findFieldHasFocus() {
     // The entry itself never holds the focus: its text child does.
-    Gtk::Root* root = get_root();
-    Gtk::Widget* focus = root ? root->get_focus() : nullptr;
-    return focus && (focus == &findField_ || focus->is_ancestor(findField_));
+    return holdsFocus(findField_);
 }
 
 void DocumentPane::refresh() {
@@ -116,6 +122,25 @@ void DocumentPane::refresh() {
     // Leaving the find field gives the keyboard back to the page and its reading keys.
     if (!show && webView_ && findFieldHasFocus()) gtk_widget_grab_focus(GTK_WIDGET(webView_->webView()));
     if (webView_) webView_->update(model_.webView());
+    refreshFindCount();
+}
+
+void DocumentPane::refreshFindCount() {
+    if (model_.findQuery().empty()) {
+        findCount_.set_visible(false);
+        countedFind_ = {};
+        return;
+    }
+    auto find = std::tuple{model_.findQuery(), model_.findNextCounter(), model_.findPrevCounter()};
+    if (!webView_ || find == countedFind_) return;
+    countedFind_ = std::move(find);
+    // Asked after the find calls that this update sent, so the page answers for them.
+    webView_->findStatus([this, alive = std::weak_ptr<int>(alive_)](int current, int total) {
+        if (alive.expired() || model_.findQuery().empty()) return;
+        findCount_.set_text(total == 0 ? "No matches"
+                                       : std::to_string(current + 1) + " of " + std::to_string(total));
+        findCount_.set_visible(true);
+    });
 }
 
 }  // namespace inkwarden

@@ -9,10 +9,13 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/image.h>
+#include <gtkmm/label.h>
 #include <gtkmm/revealer.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace inkwarden {
 
@@ -41,12 +44,17 @@ public:
     MarkdownWebViewWidget& webView() { return *webView_; }
     // The find field, for focus and input.
     Gtk::Entry& findField() { return findField_; }
+    // The find bar's close button.
+    Gtk::Button& closeFindButton() { return closeButton_; }
+    // What the find bar says about the matches: "3 of 12", "No matches", or "" without a query.
+    std::string findCount() const { return findCount_.get_visible() ? std::string(findCount_.get_text()) : ""; }
 
 private:
     void refresh();
     void buildFindBar();
     bool onFindKey(guint keyval, Gdk::ModifierType state);
     bool findFieldHasFocus();
+    void refreshFindCount();
 
     DocumentPaneModel model_;
     Gtk::Revealer slide_;
@@ -54,11 +62,16 @@ private:
     Gtk::Box findBar_{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Image findIcon_;
     Gtk::Entry findField_;
+    Gtk::Label findCount_;
     Gtk::Button previousButton_;
     Gtk::Button nextButton_;
     Gtk::Button closeButton_;
     std::unique_ptr<MarkdownWebViewWidget> webView_;
     bool refreshingFindField_ = false;
+    // The find the count was last asked for: query and the two counters.
+    std::tuple<std::string, long, long> countedFind_;
+    // Page answers arrive later; they check this before touching the pane.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace inkwarden

@@ -8,12 +8,22 @@ DocumentWindow::DocumentWindow(NavigationState& nav, AppearanceSettings& appeara
     : content_(nav, appearance, std::move(services)), primaryMenu_(*this, nav) {
     set_title("Inkwarden");
     set_default_size(1000, 700);
-    header_.set_title_widget(content_.titleLabel());
-    set_titlebar(header_);
+    buildHeaderBar();
     set_child(content_);
-
-    header_.pack_end(primaryMenu_.button());
     installKeyMonitor(*this, nav);
+}
+
+void DocumentWindow::buildHeaderBar() {
+    header_.pack_start(content_.sidebarToggle());
+    header_.set_title_widget(content_.titleWidget());
+    // pack_end places from the end inwards: the primary menu outermost, then copy and the split
+    // toggle as one group.
+    header_.pack_end(primaryMenu_.button());
+    primaryActions_.add_css_class("linked-actions");
+    primaryActions_.append(content_.copyButton());
+    primaryActions_.append(content_.splitToggle());
+    header_.pack_end(primaryActions_);
+    set_titlebar(header_);
 }
 
 }  // namespace inkwarden

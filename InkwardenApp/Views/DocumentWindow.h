@@ -4,13 +4,15 @@
 #include "InkwardenApp/Views/PrimaryMenu.h"
 
 #include <gtkmm/applicationwindow.h>
+#include <gtkmm/box.h>
 #include <gtkmm/headerbar.h>
 
 namespace inkwarden {
 
-// The application's document window: 1000 x 700, titled "Inkwarden", a header bar carrying the
-// content's title and the primary menu, and the window content below it. The key monitor sees
-// every key press first.
+// The application's document window: 1000 x 700, titled "Inkwarden", a header bar with the
+// content's controls (sidebar toggle at the start, the title, copy and split toggle, then the
+// primary menu at the end), and the window content below it. The key monitor sees every key press
+// first.
 class DocumentWindow final : public Gtk::ApplicationWindow {
 public:
     DocumentWindow(NavigationState& nav, AppearanceSettings& appearance, DocumentPane::Services services);
@@ -19,7 +21,10 @@ public:
     ContentView& content() { return content_; }
 
 private:
+    void buildHeaderBar();
+
     Gtk::HeaderBar header_;
+    Gtk::Box primaryActions_{Gtk::Orientation::HORIZONTAL, 0};
     ContentView content_;
     PrimaryMenu primaryMenu_;
 };

@@ -228,6 +228,31 @@ void MarkdownWebViewWidget::callAsyncJavaScript(const std::string& body, const s
         pending);
 }
 
+void MarkdownWebViewWidget::findStatus(std::function<void(int current, int total)> done) {
+    static constexpr const char* query = "[findCurrentIdx, findHighlights.length]";
+    auto* pending = new std::function<void(int, int)>(std::move(done));
+    webkit_web_view_evaluate_javascript(
+        webView_, query, -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(int, int)>> callback(static_cast<std::function<void(int, int)>*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (error) {
+                g_error_free(error);
+                return;
+            }
+            if (value && jsc_value_is_array(value)) {
+                JSCValue* current = jsc_value_object_get_property_at_index(value, 0);
+                JSCValue* total = jsc_value_object_get_property_at_index(value, 1);
+                (*callback)(jsc_value_to_int32(current), jsc_value_to_int32(total));
+                g_object_unref(current);
+                g_object_unref(total);
+            }
+            if (value) g_object_unref(value);
+        },
+        pending);
+}
+
 void MarkdownWebViewWidget::evaluateJavaScript(const std::string& script) {
     webkit_web_view_evaluate_javascript(webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);

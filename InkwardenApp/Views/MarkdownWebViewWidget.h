@@ -7,6 +7,7 @@
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
 
     // Brings the page in line with view.
     void update(const MarkdownWebView& view);
+
+    // Asks the page how many matches its find marked and which is current (from 0; -1 for none);
+    // done gets them on the interface thread once the find calls sent before have run, and is not
+    // called when the page cannot answer (still loading, gone).
+    void findStatus(std::function<void(int current, int total)> done);
 
     // The engine's view, owned by this widget.
     WebKitWebView* webView() const { return webView_; }

@@ -3,11 +3,16 @@
 #include "InkwardenApp/Platform/WallClock.h"
 #include "model/DesktopFakes.h"
 #include "support/TemporaryDirectory.h"
+#include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "views/ControllerEvents.h"
 #include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
 
 #include <gtk/gtk.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <memory>
 #include <stdexcept>
@@ -144,6 +149,270 @@ TEST_F(ContentViewTest, WindowShortcutsActOnTheNavigationState) {
     EXPECT_EQ(nav.currentURL(), std::nullopt);
     EXPECT_TRUE(pressInWindow(window, GDK_KEY_w, GDK_CONTROL_MASK));
     EXPECT_EQ(activeWindow.closes, 1);
+}
+
+
+// The window's state as the navigation state leaves it after a few operations, for the tables.
+struct WindowState {
+    bool document = true;       // a primary document is open
+    bool split = false;         // the split is shown
+    bool splitDocument = false; // the split shows a document
+    ActivePane active = ActivePane::primary;
+};
+
+class ContentStateTest : public ContentViewTest {
+protected:
+    // Brings nav into state through its own operations.
+    void enter(const WindowState& state) {
+        if (state.document) nav.open(first);
+        if (state.split) {
+            if (state.splitDocument) nav.setLastSplitURL(second);
+            nav.openSplit();
+        }
+        if (state.active != nav.activePane()) nav.setActivePane(state.active);
+    }
+};
+
+struct TitleCase {
+    const char* name;
+    WindowState state;
+    const char* primary;
+    const char* split;      // "" when the title shows no split name
+    bool primarySemibold;
+    bool splitSemibold;
+};
+
+class ContentTitleTest : public ContentStateTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(ContentTitleTest, NamesTheDocumentsAndSetsTheActiveOneInSemibold) {
+    const TitleCase& c = GetParam();
+    ContentView content(nav, appearance, services());
+    enter(c.state);
+    EXPECT_EQ(content.titleLabel().get_text(), c.primary);
+    EXPECT_EQ(content.titleShowsSplit(), *c.split != '\0');
+    if (content.titleShowsSplit()) {
+        EXPECT_EQ(content.splitTitleLabel().get_text(), c.split);
+    }
+    EXPECT_EQ(content.titleLabel().has_css_class("active-name"), c.primarySemibold);
+    EXPECT_EQ(content.splitTitleLabel().has_css_class("active-name"), c.splitSemibold);
+    EXPECT_EQ(content.titleWidget().has_css_class("window-title-empty"), !c.state.document);
+    EXPECT_EQ(content.copyButton().get_sensitive(), nav.activeURL().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ContentTitleTest,
+    ::testing::Values(
+        TitleCase{"NoDocument", {false}, "Inkwarden", "", false, false},
+        TitleCase{"NoDocumentSplitShown", {false, true}, "Inkwarden", "", false, false},
+        TitleCase{"OneDocument", {}, "first", "", false, false},
+        TitleCase{"SplitActive", {true, true, true, ActivePane::split}, "first", "second", false, true},
+        TitleCase{"PrimaryActive", {true, true, true, ActivePane::primary}, "first", "second", true, false},
+        TitleCase{"EmptySplit", {true, true, false, ActivePane::split}, "first", "—", false, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct RoutingCase {
+    const char* name;
+    WindowState state;
+    bool primaryStrip;
+    bool splitStrip;
+    bool primaryGetsRequests;
+    bool splitGetsRequests;
+};
+
+class ContentRoutingTest : public ContentStateTest, public ::testing::WithParamInterface<RoutingCase> {};
+
+TEST_P(ContentRoutingTest, StripsAndRequestsFollowTheActivePaneOnlyInSplitView) {
+    const RoutingCase& c = GetParam();
+    ContentView content(nav, appearance, services());
+    enter(c.state);
+    EXPECT_EQ(content.primaryStripActive(), c.primaryStrip);
+    EXPECT_EQ(content.splitStripActive(), c.splitStrip);
+
+    int prints = 0;
+    for (DocumentPane* pane : {content.primaryPane(), content.splitPane()}) {
+        if (pane) pane->model().onPrintDone = [&prints, this] { ++prints; nav.setTriggerPrint(false); };
+    }
+    nav.setShowFindBar(true);
+    nav.setTriggerPrint(true);
+    ASSERT_NE(content.primaryPane(), nullptr);
+    EXPECT_EQ(content.primaryPane()->model().showFindBar(), c.primaryGetsRequests);
+    EXPECT_EQ(content.primaryPane()->model().printCounter(), c.primaryGetsRequests ? 1 : 0);
+    if (content.splitPane()) {
+        EXPECT_EQ(content.splitPane()->model().showFindBar(), c.splitGetsRequests);
+        EXPECT_EQ(content.splitPane()->model().printCounter(), c.splitGetsRequests ? 1 : 0);
+    }
+    EXPECT_EQ(prints, 1);
+    EXPECT_FALSE(nav.triggerPrint());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ContentRoutingTest,
+    ::testing::Values(
+        RoutingCase{"OnePane", {}, false, false, true, false},
+        RoutingCase{"OnePaneSplitMarkedActive", {true, false, false, ActivePane::split}, false, false, true, false},
+        RoutingCase{"SplitActive", {true, true, true, ActivePane::split}, false, true, false, true},
+        RoutingCase{"PrimaryActive", {true, true, true, ActivePane::primary}, true, false, true, false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ContentViewTest, SplitComesAndGoesBesideAPrimaryPaneThatStays) {
+    ContentView content(nav, appearance, services());
+    nav.openSplit();
+    EXPECT_EQ(content.splitPane(), nullptr);
+    EXPECT_FALSE(content.splitEmptyStateShown());  // no split without a primary document
+    EXPECT_TRUE(content.emptyState().get_visible());
+    nav.closeSplit();
+
+    nav.open(first);
+    DocumentPane* primary = content.primaryPane();
+    WebKitWebView* primaryView = primary->webView().webView();
+    nav.openSplit();
+    EXPECT_TRUE(content.splitEmptyStateShown());
+    EXPECT_EQ(content.splitPane(), nullptr);
+    EXPECT_EQ(content.splitToggle().get_tooltip_text(), "Close Split View");
+    EXPECT_TRUE(content.splitToggle().get_active());
+
+    nav.open(second);  // into the active split pane
+    ASSERT_NE(content.splitPane(), nullptr);
+    EXPECT_FALSE(content.splitEmptyStateShown());
+    EXPECT_EQ(content.primaryPane(), primary);
+    EXPECT_EQ(primary->webView().webView(), primaryView);
+    EXPECT_EQ(content.splitPane()->model().url(), second);
+
+    // A click in a pane makes it active.
+    primary->model().onActivated();
+    EXPECT_EQ(nav.activePane(), ActivePane::primary);
+
+    content.splitToggle().set_active(false);
+    EXPECT_FALSE(nav.showSplit());
+    EXPECT_EQ(content.splitPane(), nullptr);
+    EXPECT_EQ(content.primaryPane(), primary);
+    EXPECT_EQ(primary->webView().webView(), primaryView);
+    EXPECT_EQ(content.splitToggle().get_tooltip_text(), "Open Split View");
+    content.splitToggle().set_active(true);
+    EXPECT_TRUE(nav.showSplit());
+    ASSERT_NE(content.splitPane(), nullptr);  // the remembered document comes back
+}
+
+TEST_F(ContentViewTest, SplitEmptyStateOpensByClickAndByTheFirstDroppedFile) {
+    ContentView content(nav, appearance, services());
+    nav.open(first);
+    nav.openSplit();
+    nav.setActivePane(ActivePane::primary);
+    GtkWidget* empty = GTK_WIDGET(content.splitEmptyState().gobj());
+
+    test::clickOn(empty);
+    EXPECT_EQ(fileDialog.shown, 1);
+    fileDialog.choose(directory.path() / "other" / ".." / "first.md");
+    EXPECT_EQ(nav.splitURL(), first);
+    EXPECT_EQ(nav.activePane(), ActivePane::primary);  // the click does not activate the side
+    EXPECT_EQ(history.files().front().url, first);
+
+    const fs::path dir = fs::canonical(directory.path());
+    for (const char* name : {"image.png", "LOUD.MD", "third.md"}) std::ofstream(dir / name) << "# x\n";
+    const auto uri = [&](const std::string& name) { return "file://" + (dir / name).native(); };
+    nav.setSplitURL(std::nullopt);
+    EXPECT_FALSE(test::dropOn(empty, {}));
+    EXPECT_TRUE(test::dropOn(empty, {uri("image.png"), uri("third.md")}));
+    EXPECT_TRUE(test::dropOn(empty, {uri("other")}));
+    EXPECT_TRUE(test::dropOn(empty, {"https://example.com/readme.md"}));
+    EXPECT_EQ(nav.splitURL(), std::nullopt);
+    EXPECT_TRUE(test::dropOn(empty, {uri("LOUD.MD"), uri("third.md")}));
+    EXPECT_EQ(nav.splitURL(), dir / "LOUD.MD");
+    EXPECT_EQ(history.files().front().url, dir / "LOUD.MD");
+}
+
+TEST_F(ContentViewTest, CopyConfirmsForOneAndAHalfSecondsFromTheLastPress) {
+    VirtualScheduler virtualTime;
+    DocumentPane::Services onVirtualTime = services();
+    ContentView content(nav, appearance, {onVirtualTime.renderService, workspace, virtualTime, onVirtualTime.recordMetric});
+    EXPECT_FALSE(content.copyButton().get_sensitive());
+    nav.open(first);
+    EXPECT_TRUE(content.copyButton().get_sensitive());
+    EXPECT_EQ(content.copyButton().get_tooltip_text(), "Copy Document (Ctrl+Shift+C)");
+
+    test::emit(GTK_WIDGET(content.copyButton().gobj()), "clicked");
+    EXPECT_TRUE(content.showCopied());
+    EXPECT_EQ(content.copyButton().get_tooltip_text(), "Copied!");
+    EXPECT_EQ(content.copyButton().get_icon_name(), "object-select-symbolic");
+    virtualTime.advance(std::chrono::milliseconds(1000));
+    test::emit(GTK_WIDGET(content.copyButton().gobj()), "clicked");
+    virtualTime.advance(std::chrono::milliseconds(1499));
+    EXPECT_TRUE(content.showCopied());
+    virtualTime.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(content.showCopied());
+    EXPECT_EQ(content.copyButton().get_icon_name(), "edit-copy-symbolic");
+    test::emit(GTK_WIDGET(content.copyButton().gobj()), "clicked");
+    virtualTime.advance(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(content.showCopied());
+}
+
+TEST_F(ContentViewTest, SidebarFollowsTheNavigationStateAndOpensWhatItIsGiven) {
+    ContentView content(nav, appearance, services());
+    EXPECT_TRUE(content.sidebarShown());
+    EXPECT_EQ(content.sidebarToggle().get_tooltip_text(), "Hide Timeline");
+    test::emit(GTK_WIDGET(content.sidebarToggle().gobj()), "clicked");
+    EXPECT_FALSE(nav.showSidebar());
+    EXPECT_FALSE(content.sidebarShown());
+    EXPECT_EQ(content.sidebarToggle().get_tooltip_text(), "Show Timeline");
+    test::emit(GTK_WIDGET(content.sidebarToggle().gobj()), "clicked");
+
+    nav.open(first);
+    nav.open(second);
+    HistorySidebar& sidebar = content.sidebar();
+    ASSERT_EQ(sidebar.shownRows().size(), 2u);
+    EXPECT_EQ(sidebar.row(first.native())->indicator(), "");
+    EXPECT_EQ(sidebar.row(second.native())->indicator(), "active");
+
+    // A row click navigates; with filter text it navigates from the filter, which ends it.
+    sidebar.row(first.native())->activate();
+    EXPECT_EQ(nav.currentURL(), first);
+    EXPECT_TRUE(nav.promotionPending());
+    nav.focusSidebarFilter();
+    EXPECT_TRUE(sidebar.filterFieldShown());
+    sidebar.filterField().set_text("sec");
+    EXPECT_EQ(nav.sidebarFilterQuery(), "sec");
+    ASSERT_EQ(sidebar.shownRows().size(), 1u);
+    sidebar.shownRows().front()->activate();
+    EXPECT_EQ(nav.currentURL(), second);
+    EXPECT_EQ(nav.sidebarFilterQuery(), "");
+    EXPECT_FALSE(nav.sidebarHasFocus());
+    EXPECT_FALSE(sidebar.filterFieldShown());
+
+    test::emit(GTK_WIDGET(sidebar.openFileButton().gobj()), "clicked");
+    EXPECT_EQ(fileDialog.shown, 1);
+}
+
+TEST_F(ContentViewTest, ShortcutCardShowsOverADimmedWindowThatClosesItOnAClick) {
+    ContentView content(nav, appearance, services());
+    EXPECT_EQ(content.shortcutOverlay(), nullptr);
+    EXPECT_FALSE(content.dimLayer().get_visible());
+    nav.setShowHelpOverlay(true);
+    ASSERT_NE(content.shortcutOverlay(), nullptr);
+    EXPECT_TRUE(content.dimLayer().get_visible());
+    test::clickOn(GTK_WIDGET(content.dimLayer().gobj()));
+    EXPECT_FALSE(nav.showHelpOverlay());
+    EXPECT_EQ(content.shortcutOverlay(), nullptr);
+    EXPECT_FALSE(content.dimLayer().get_visible());
+}
+
+TEST_F(ContentViewTest, HeaderBarControlsHaveNamesAScreenReaderCanSay) {
+    DocumentWindow window(nav, appearance, services());
+    ContentView& content = window.content();
+    const auto mismatch = [](Gtk::Widget& widget, const char* name) {
+        return test::accessibleLabelMismatch(GTK_WIDGET(widget.gobj()), name);
+    };
+    EXPECT_EQ(mismatch(content.sidebarToggle(), "Hide Timeline"), "");
+    EXPECT_EQ(mismatch(content.copyButton(), "Copy Document"), "");
+    EXPECT_EQ(mismatch(content.splitToggle(), "Open Split View"), "");
+    nav.setShowSidebar(false);
+    nav.open(first);
+    nav.openSplit();
+    EXPECT_EQ(mismatch(content.sidebarToggle(), "Show Timeline"), "");
+    EXPECT_EQ(mismatch(content.splitToggle(), "Close Split View"), "");
+    nav.closeSplit();
+    DocumentPane& pane = *content.primaryPane();
+    EXPECT_EQ(mismatch(pane.findField(), "Find in document"), "");
+    EXPECT_EQ(mismatch(pane.closeFindButton(), "Close find bar"), "");
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 namespace inkwarden::test {
 
 // Initialises GTK on the test display the way the web view fixture needs it (X11, so that input
-// can be synthesised, and no accessibility bus), and gtkmm's wrappers for widgets made outside a
-// Gtk::Application. Safe to call more than once.
+// can be synthesised, and no accessibility bus: GTK's test accessibility backend keeps every
+// widget's accessible name and role for the tests to read), and gtkmm's wrappers for widgets made
+// outside a Gtk::Application. Safe to call more than once.
 inline void initializeGtkmm() {
     g_setenv("GDK_BACKEND", "x11", TRUE);
-    g_setenv("GTK_A11Y", "none", TRUE);
+    g_setenv("GTK_A11Y", "test", TRUE);
     if (!gtk_init_check()) throw std::runtime_error("no X display: run the view tests under xvfb-run");
     Gtk::init_gtkmm_internals();
 }

@@ -1,0 +1,37 @@
+#include "InkwardenApp/Model/TimelineFilter.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace inkwarden {
+
+std::string lowercased(std::string_view text) {
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    unicode.toLower(icu::Locale::getRoot());
+    std::string out;
+    return unicode.toUTF8String(out);
+}
+
+std::string folderName(const HistoryFile& entry) { return entry.url.parent_path().filename().string(); }
+
+bool timelineFilterMatches(const HistoryFile& entry, std::string_view loweredQuery) {
+    return lowercased(entry.displayName()).find(loweredQuery) != std::string::npos ||
+           lowercased(folderName(entry)).find(loweredQuery) != std::string::npos;
+}
+
+std::vector<HistoryFile> filteredFiles(const std::vector<HistoryFile>& files, std::string_view query) {
+    std::vector<HistoryFile> matches;
+    if (query.empty()) return matches;
+    const std::string lowered = lowercased(query);
+    for (const HistoryFile& entry : files) {
+        if (timelineFilterMatches(entry, lowered)) matches.push_back(entry);
+    }
+    return matches;
+}
+
+std::vector<HistoryFile> visibleFiles(const std::vector<HistoryFile>& files, std::string_view query) {
+    return query.empty() ? files : filteredFiles(files, query);
+}
+
+}  // namespace inkwarden

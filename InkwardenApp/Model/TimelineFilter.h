@@ -1,0 +1,31 @@
+#pragma once
+
+#include "InkwardenApp/Model/HistoryFile.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace inkwarden {
+
+// The timeline's filter: which entries a typed text matches.
+
+// text in Unicode's default lower case, the same in every locale.
+std::string lowercased(std::string_view text);
+
+// The name of the folder that holds the entry's file (the last component of its parent path).
+std::string folderName(const HistoryFile& entry);
+
+// True when the entry's display name or the name of its folder contains loweredQuery (already
+// lowercased()), ignoring case. Nothing else counts: not the path further up, not the extension
+// that the display name drops, not the dates.
+bool timelineFilterMatches(const HistoryFile& entry, std::string_view loweredQuery);
+
+// The entries of files that query matches, in their order; none for an empty query. The query is
+// not trimmed: a single space filters.
+std::vector<HistoryFile> filteredFiles(const std::vector<HistoryFile>& files, std::string_view query);
+
+// The rows the arrow keys and Return walk: files in stored order without a query, else the matches.
+std::vector<HistoryFile> visibleFiles(const std::vector<HistoryFile>& files, std::string_view query);
+
+}  // namespace inkwarden

@@ -1,0 +1,29 @@
+#include "InkwardenApp/Views/Focus.h"
+
+#include <gtk/gtk.h>
+
+namespace inkwarden {
+
+namespace {
+
+GtkWidget* focusOf(Gtk::Widget& widget) {
+    GtkRoot* root = gtk_widget_get_root(widget.gobj());
+    return root ? gtk_root_get_focus(root) : nullptr;
+}
+
+}  // namespace
+
+bool holdsFocus(Gtk::Widget& widget) {
+    GtkWidget* focus = focusOf(widget);
+    return focus && (focus == widget.gobj() || gtk_widget_is_ancestor(focus, widget.gobj()));
+}
+
+bool windowFocusIsEmpty(Gtk::Widget& widget) {
+    return gtk_widget_get_root(widget.gobj()) && !focusOf(widget);
+}
+
+void clearWindowFocus(Gtk::Widget& widget) {
+    if (GtkRoot* root = gtk_widget_get_root(widget.gobj())) gtk_root_set_focus(root, nullptr);
+}
+
+}  // namespace inkwarden
