@@ -252,6 +252,12 @@ separator.split-divider {
 .history-sidebar .row-line {
     padding: 7px 6px;
 }
+/* The keyboard selection's mark: 2 px of white 0.6, 6 px from the row's leading edge (the
+   background starts 4 px in), over the selection fill. */
+.history-sidebar .row-line.marked {
+    background-image: linear-gradient(to right, transparent 2px, alpha(white, 0.6) 2px,
+                                      alpha(white, 0.6) 4px, transparent 4px);
+}
 .history-sidebar .row-indicator {
     border-radius: 1px;
     background: none;
@@ -293,11 +299,6 @@ separator.split-divider {
 .dark .history-sidebar .pane-badge {
     color: rgb(26, 61, 42);
     background-color: alpha(white, 0.88);
-}
-.history-sidebar .selection-mark {
-    margin-left: 2px;
-    border-radius: 1px;
-    background-color: alpha(white, 0.6);
 }
 .clear-confirmation {
     margin: 12px;

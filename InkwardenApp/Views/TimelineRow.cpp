@@ -49,18 +49,11 @@ TimelineRow::TimelineRow(const HistoryFile& entry) : entry_(entry) {
     badges_.append(splitBadge_);
 
     line_.add_css_class("row-line");
+    line_.add_css_class("row-background");
     line_.append(indicator_);
     line_.append(texts_);
     line_.append(badges_);
-
-    selectionMark_.add_css_class("selection-mark");
-    selectionMark_.set_size_request(2, -1);
-    selectionMark_.set_halign(Gtk::Align::START);
-    selectionMark_.set_can_target(false);
-    background_.add_css_class("row-background");
-    background_.set_child(line_);
-    background_.add_overlay(selectionMark_);
-    set_child(background_);
+    set_child(line_);
 
     auto motion = Gtk::EventControllerMotion::create();
     motion->signal_enter().connect([this](double, double) {
@@ -106,9 +99,10 @@ void TimelineRow::setLook(const TimelineRowState& state, bool selected, RowFill 
     splitBadge_.set_visible(state.hasSplit && state.isSplit);
     // The background and the mark change at once: no transition is defined for them.
     fill_ = fill;
-    setClass(background_, "selected", fill == RowFill::selected);
-    setClass(background_, "hovered", fill == RowFill::hovered);
-    selectionMark_.set_visible(selected);
+    setClass(line_, "selected", fill == RowFill::selected);
+    setClass(line_, "hovered", fill == RowFill::hovered);
+    // The selection mark is drawn by the background itself (a stripe 6 px from the row's edge).
+    setClass(line_, "marked", selected);
 }
 
 std::string TimelineRow::badges() const {

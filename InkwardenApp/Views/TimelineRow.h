@@ -6,7 +6,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listboxrow.h>
-#include <gtkmm/overlay.h>
 
 #include <functional>
 #include <string>
@@ -46,7 +45,7 @@ public:
     const Gtk::Label& folderLabel() const { return folder_; }
     // The texts of the badges shown, top to bottom ("1", "2").
     std::string badges() const;
-    bool hasSelectionMark() const { return selectionMark_.get_visible(); }
+    bool hasSelectionMark() const { return line_.has_css_class("marked"); }
     // "active", "open" or "" for the pane bar.
     std::string indicator() const;
     // The background: none, selected or hovered.
@@ -57,8 +56,7 @@ private:
 
     HistoryFile entry_;
     RowFill fill_ = RowFill::none;
-    Gtk::Overlay background_;
-    Gtk::Box line_{Gtk::Orientation::HORIZONTAL, 0};
+    Gtk::Box line_{Gtk::Orientation::HORIZONTAL, 0};  // also the row's background
     Gtk::Box indicator_;
     Gtk::Box texts_{Gtk::Orientation::VERTICAL, 0};
     Gtk::Label name_;
@@ -67,7 +65,6 @@ private:
     Gtk::Box badges_{Gtk::Orientation::VERTICAL, 2};
     Gtk::Label primaryBadge_{"1"};
     Gtk::Label splitBadge_{"2"};
-    Gtk::Box selectionMark_;
 };
 
 }  // namespace inkwarden
