@@ -21,6 +21,7 @@
 #include "InkwardenApp/Views/DocumentPane.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 
+#include "PaintProbe.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
 
@@ -49,77 +50,10 @@ using namespace inkwarden;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* probeScript = R"js(
-(function () {
-    if (window.__benchmarkProbe) return;
-    window.__benchmarkProbe = true;
-    var last = null;
-    function check() {
-        var content = document.getElementById('content');
-        var element = content && content.lastElementChild;
-        var text = element ? element.textContent : null;
-        if (text === null || text === last) return;
-        last = text;
-        requestAnimationFrame(function () {
-            requestAnimationFrame(function () {
-                window.webkit.messageHandlers.benchmarkPainted.postMessage(text);
-            });
-        });
-    }
-    new MutationObserver(check).observe(document, { childList: true, subtree: true });
-    check();
-})();
-)js";
-
 [[noreturn]] void fail(const std::string& message) {
     std::cerr << "pane-bench: " << message << "\n";
     std::exit(1);
 }
-
-// Reports the last paragraph of the article of every page the view shows, once it is drawn.
-class PaintProbe {
-public:
-    // Keeps view alive until the probe goes, so that the probe can always detach from it.
-    explicit PaintProbe(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
-        manager_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view_)));
-        webkit_user_content_manager_register_script_message_handler(manager_, "benchmarkPainted", nullptr);
-        g_signal_connect(manager_, "script-message-received::benchmarkPainted", G_CALLBACK(onMessage), this);
-        g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
-        install();
-    }
-    ~PaintProbe() {
-        g_signal_handlers_disconnect_by_data(manager_, this);
-        g_signal_handlers_disconnect_by_data(view_, this);
-        webkit_user_content_manager_unregister_script_message_handler(manager_, "benchmarkPainted", nullptr);
-        g_object_unref(manager_);
-        g_object_unref(view_);
-    }
-    PaintProbe(const PaintProbe&) = delete;
-    PaintProbe& operator=(const PaintProbe&) = delete;
-
-    // Waits until the page has drawn a last paragraph reading text; the instant it was reported.
-    Clock::time_point waitFor(const std::string& text, std::chrono::milliseconds bound = 120s) {
-        if (!testing::iterateMainLoopUntil([&] { return painted_.count(text) != 0; }, bound)) fail("\"" + text + "\" was never drawn");
-        return painted_.at(text);
-    }
-
-private:
-    void install() {
-        webkit_web_view_evaluate_javascript(view_, probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-        if (event == WEBKIT_LOAD_COMMITTED) static_cast<PaintProbe*>(self)->install();
-    }
-    static void onMessage(WebKitUserContentManager*, JSCValue* value, gpointer self) {
-        char* text = jsc_value_to_string(value);
-        static_cast<PaintProbe*>(self)->painted_.emplace(text ? text : "", Clock::now());
-        g_free(text);
-    }
-
-    WebKitWebView* view_;
-    WebKitUserContentManager* manager_;
-    std::map<std::string, Clock::time_point> painted_;
-};
 
 class NoWorkspace final : public Workspace {
 public:
@@ -190,7 +124,7 @@ double openPane(const fs::path& path, const std::string& marker) {
     auto pane = std::make_unique<DocumentPane>(
         path, AppearanceMode::automatic,
         DocumentPane::Services{service, env.workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}});
-    PaintProbe probe(pane->webView().webView());
+    bench::PaintProbe probe(pane->webView().webView());
     env.window->set_child(*pane);
     const auto painted = probe.waitFor(marker);
     env.window->unset_child();
@@ -205,7 +139,7 @@ double openBareView(const std::string& page, const fs::path& folder, const std::
     const auto start = Clock::now();
     GtkWidget* view = webkit_web_view_new();
     {
-        PaintProbe probe(WEBKIT_WEB_VIEW(view));
+        bench::PaintProbe probe(WEBKIT_WEB_VIEW(view));
         gtk_window_set_child(GTK_WINDOW(env.window->gobj()), view);
         webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), (fileURLString(folder) + "/").c_str());
         const auto painted = probe.waitFor(marker);
@@ -291,7 +225,7 @@ void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::stri
     DocumentPane pane(path, AppearanceMode::automatic,
                       DocumentPane::Services{service, env.workspace, Scheduler::main(),
                                              [](std::string_view, double, std::string_view) {}});
-    PaintProbe probe(pane.webView().webView());
+    bench::PaintProbe probe(pane.webView().webView());
     env.window->set_child(pane);
     probe.waitFor("save 0");
 
