@@ -60,7 +60,11 @@ std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
     return forwarded;
 }
 
-InkwardenApp::InkwardenApp() {
+InkwardenApp::InkwardenApp() = default;
+
+// Made only once the command line asks for the application, so that --help and --version answer
+// without connecting to the bus or setting up GTK.
+void InkwardenApp::makeApplication() {
     Gtk::init_gtkmm_internals();
     auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_HANDLES_OPEN);
     if (!sessionBusReachable()) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
@@ -84,6 +88,7 @@ int InkwardenApp::run(int argc, char** argv) {
         case CommandLineRequest::Kind::help: std::cout << commandLineUsage(); return 0;
         case CommandLineRequest::Kind::version: std::cout << commandLineVersion(); return 0;
         case CommandLineRequest::Kind::service: {
+            makeApplication();
             char* serviceArguments[] = {argv[0], const_cast<char*>("--gapplication-service"), nullptr};
             return application_->run(2, serviceArguments);
         }
@@ -92,6 +97,7 @@ int InkwardenApp::run(int argc, char** argv) {
     // Only readable Markdown files reach GApplication, which would otherwise take its own options
     // from the command line; the running instance checks them again when it opens them.
     std::vector<std::string> forwarded = forwardedArguments(request, std::filesystem::current_path(), std::cerr);
+    makeApplication();
     std::vector<char*> forwardedArgv{argv[0]};
     for (std::string& path : forwarded) forwardedArgv.push_back(path.data());
     forwardedArgv.push_back(nullptr);

@@ -36,6 +36,7 @@ public:
     int run(int argc, char** argv);
 
 private:
+    void makeApplication();
     void onStartup();
     void onActivate();
     int onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine);

@@ -1,0 +1,296 @@
+// The whole program from outside, each start a new process, measured on a (virtual) display with
+// a session bus:
+//   - launch to first document painted: `inkwarden FILE` against a bare WebKitGTK program that
+//     loads the same page, already rendered (inkwarden-render --page), in a window of the same
+//     size. They take turns after one untimed start of each; medians and their ratio are printed;
+//   - handover: with a reader running, `inkwarden FILE` as a second process, from its start to
+//     the running reader's frame showing FILE, beside the part of it that the running reader's
+//     own open takes (from the command line arriving to the frame).
+//
+// "Painted" is seen from inside each process by the same probe: evaluated into every page as it
+// commits, it watches the article and, once its last element changes, posts after two animation
+// frames, that is once a frame with it has been drawn. The process then prints the instant on the
+// system-wide monotonic clock, which the harness compares with the instant it started the process.
+// The reader runs as this program started with --probe-app: the application's own start-up and
+// code, with the probe hooked into every web view it makes.
+//
+//   scripts/bench launch      (runs it on a virtual display with a session bus)
+
+#include "InkwardenApp/Views/InkwardenApp.h"
+
+#include "support/TemporaryDirectory.h"
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* probeScript = R"js(
+(function () {
+    if (window.__launchProbe) return;
+    window.__launchProbe = true;
+    var last = null;
+    function check() {
+        var content = document.getElementById('content');
+        var element = content && content.lastElementChild;
+        var text = element ? element.textContent : null;
+        if (text === null || text === last) return;
+        last = text;
+        requestAnimationFrame(function () {
+            requestAnimationFrame(function () {
+                window.webkit.messageHandlers.launchPainted.postMessage(text);
+            });
+        });
+    }
+    new MutationObserver(check).observe(document, { childList: true, subtree: true });
+    check();
+})();
+)js";
+
+constexpr int rounds = 10;
+
+[[noreturn]] void fail(const std::string& message) {
+    std::cerr << "launch-bench: " << message << "\n";
+    std::exit(1);
+}
+
+// --- inside a measured process -------------------------------------------------------------
+
+bool exitAfterFirstPaint = true;
+
+void report(const char* what) {
+    std::printf("%s %lld\n", what, static_cast<long long>(g_get_monotonic_time()));
+    std::fflush(stdout);
+}
+
+void onPainted(WebKitUserContentManager*, JSCValue*, gpointer) {
+    report("painted");
+    if (exitAfterFirstPaint) _exit(0);  // nothing after the first frame is measured
+}
+
+void probeView(WebKitWebView* view) {
+    static std::set<WebKitUserContentManager*> probed;
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
+    if (probed.insert(manager).second) {
+        webkit_user_content_manager_register_script_message_handler(manager, "launchPainted", nullptr);
+        g_signal_connect(manager, "script-message-received::launchPainted", G_CALLBACK(onPainted), nullptr);
+    }
+    webkit_web_view_evaluate_javascript(view, probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean onLoadChanged(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+    if (count >= 2 && g_value_get_enum(&values[1]) == WEBKIT_LOAD_COMMITTED) {
+        probeView(WEBKIT_WEB_VIEW(g_value_get_object(&values[0])));
+    }
+    return TRUE;
+}
+
+gboolean onCommandLine(GSignalInvocationHint*, guint, const GValue*, gpointer) {
+    report("received");
+    return TRUE;
+}
+
+// The application itself, with the probe in every web view it makes.
+int runProbedApplication(int argc, char** argv) {
+    exitAfterFirstPaint = g_getenv("LAUNCH_PROBE_KEEP_RUNNING") == nullptr;
+    // Signals exist once their classes do.
+    g_type_class_ref(WEBKIT_TYPE_WEB_VIEW);
+    g_type_class_ref(G_TYPE_APPLICATION);
+    g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, onLoadChanged, nullptr,
+                               nullptr);
+    g_signal_add_emission_hook(g_signal_lookup("command-line", G_TYPE_APPLICATION), 0, onCommandLine, nullptr,
+                               nullptr);
+    inkwarden::InkwardenApp application;
+    return application.run(argc, argv);
+}
+
+// A bare WebKitGTK program: a window of the reader's size showing page, loaded from a string.
+int runBareView(const char* pagePath) {
+    std::ifstream in(pagePath, std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    gtk_init();
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 1000, 700);
+    GtkWidget* view = webkit_web_view_new();
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer) {
+                         if (event == WEBKIT_LOAD_COMMITTED) probeView(v);
+                     }),
+                     nullptr);
+    gtk_window_set_child(GTK_WINDOW(window), view);
+    gchar* base = g_filename_to_uri(fs::path(pagePath).parent_path().c_str(), nullptr, nullptr);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), (std::string(base) + "/").c_str());
+    g_free(base);
+    gtk_window_present(GTK_WINDOW(window));
+    while (true) g_main_context_iteration(nullptr, TRUE);
+}
+
+// --- the harness --------------------------------------------------------------------------
+
+struct Child {
+    GPid pid = 0;
+    FILE* out = nullptr;
+};
+
+Child spawn(std::vector<std::string> arguments, char** environment) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    Child child;
+    int out = -1;
+    GError* error = nullptr;
+    if (!g_spawn_async_with_pipes(nullptr, argv.data(), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                                  &child.pid, nullptr, &out, nullptr, &error)) {
+        fail(std::string("cannot start ") + arguments[0] + ": " + error->message);
+    }
+    child.out = fdopen(out, "r");
+    return child;
+}
+
+// The instant (µs, monotonic) of the next line of child's output that starts with what.
+long long nextReport(Child& child, const std::string& what) {
+    char line[256];
+    while (std::fgets(line, sizeof line, child.out)) {
+        std::string text(line);
+        if (text.rfind(what + " ", 0) == 0) return std::stoll(text.substr(what.size() + 1));
+    }
+    fail("a measured process ended before it reported \"" + what + "\"");
+}
+
+void finish(Child& child) {
+    kill(child.pid, SIGTERM);
+    waitpid(child.pid, nullptr, 0);
+    std::fclose(child.out);
+    g_spawn_close_pid(child.pid);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) fail("cannot run " + command);
+    char buffer[65536];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    if (pclose(pipe) != 0) fail(command + " failed");
+    return output;
+}
+
+int runHarness(const char* self) {
+    if (!g_getenv("DISPLAY") || !g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        fail("needs a display and a session bus: run it through scripts/bench launch");
+    }
+    const fs::path bin = fs::canonical(fs::path(self)).parent_path();
+    const fs::path corpusReadme = fs::path(INKWARDEN_CORPUS_DIR) / "docs" / "eslint" / "README.md";
+    const fs::path source = fs::exists(corpusReadme) ? corpusReadme : fs::path(INKWARDEN_SOURCE_DIR) / "README.md";
+    inkwarden::testing::TemporaryDirectory directory;
+    const fs::path first = directory / "first.md";
+    const fs::path second = directory / "second.md";
+    const std::string text = readText(source);
+    std::ofstream(first) << text << "\n\nThe first copy ends here.\n";
+    std::ofstream(second) << text << "\n\nThe second copy ends here.\n";
+    const fs::path page = directory / "first.html";
+    std::ofstream(page) << commandOutput("'" + (bin / "inkwarden-render").string() + "' --page '" + first.string() + "'");
+
+    fs::create_directories(directory / "config");
+    fs::create_directories(directory / "data");
+    char** environment = g_get_environ();
+    environment = g_environ_setenv(environment, "XDG_CONFIG_HOME", (directory / "config").c_str(), TRUE);
+    environment = g_environ_setenv(environment, "XDG_DATA_HOME", (directory / "data").c_str(), TRUE);
+    environment = g_environ_setenv(environment, "GTK_A11Y", "none", TRUE);
+    environment = g_environ_setenv(environment, "GDK_BACKEND", "x11", TRUE);
+
+    auto launch = [&](std::vector<std::string> arguments) {
+        const long long start = g_get_monotonic_time();
+        Child child = spawn(std::move(arguments), environment);
+        const long long painted = nextReport(child, "painted");
+        finish(child);
+        return (painted - start) / 1000.0;
+    };
+    const std::vector<std::string> app{self, "--probe-app", first.string()};
+    const std::vector<std::string> bare{self, "--bare", page.string()};
+
+    std::cout << "source: " << source << " (" << text.size() << " bytes)\n" << std::flush;
+    launch(app);  // untimed: fills the disk cache and WebKit's caches for both
+    launch(bare);
+    std::vector<double> appTimes, bareTimes;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2) {
+            bareTimes.push_back(launch(bare));
+            appTimes.push_back(launch(app));
+        } else {
+            appTimes.push_back(launch(app));
+            bareTimes.push_back(launch(bare));
+        }
+    }
+
+    // Handover: a running reader, then second starts naming the two documents in turn.
+    g_setenv("LAUNCH_PROBE_KEEP_RUNNING", "1", TRUE);
+    environment = g_environ_setenv(environment, "LAUNCH_PROBE_KEEP_RUNNING", "1", TRUE);
+    Child primary = spawn({self, "--probe-app", first.string()}, environment);
+    nextReport(primary, "painted");
+    std::vector<double> handover, paneOpen;
+    for (int round = 0; round < rounds + 1; ++round) {
+        const fs::path& document = round % 2 ? first : second;
+        const long long start = g_get_monotonic_time();
+        Child client = spawn({(bin / "inkwarden").string(), document.string()}, environment);
+        const long long received = nextReport(primary, "received");
+        const long long painted = nextReport(primary, "painted");
+        waitpid(client.pid, nullptr, 0);
+        std::fclose(client.out);
+        if (round == 0) continue;  // the second document's first render warms the render path
+        handover.push_back((painted - start) / 1000.0);
+        paneOpen.push_back((painted - received) / 1000.0);
+    }
+    finish(primary);
+    g_strfreev(environment);
+
+    const double appMedian = median(appTimes), bareMedian = median(bareTimes);
+    std::printf("launch to first document painted, median of %d new processes:\n", rounds);
+    std::printf("  inkwarden FILE                    %8.1f ms\n", appMedian);
+    std::printf("  bare WebKitGTK, same page         %8.1f ms\n", bareMedian);
+    std::printf("  ratio                             %8.2f (goal: at most 1.3)\n", appMedian / bareMedian);
+    const double handoverMedian = median(handover), paneMedian = median(paneOpen);
+    std::printf("handover to the running reader, median of %d:\n", rounds);
+    std::printf("  second inkwarden FILE to painted  %8.1f ms\n", handoverMedian);
+    std::printf("  of which the reader's own open    %8.1f ms\n", paneMedian);
+    std::printf("  handover cost                     %8.1f ms (goal: at most 50)\n", handoverMedian - paneMedian);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--probe-app") {
+        argv[1] = argv[0];
+        return runProbedApplication(argc - 1, argv + 1);
+    }
+    if (argc == 3 && std::string(argv[1]) == "--bare") return runBareView(argv[2]);
+    return runHarness(argv[0]);
+}
