@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -79,12 +80,17 @@ int main(int argc, char** argv) {
         auto request = readRenderHelperRequest(STDIN_FILENO);
         if (!request) return 0;  // the reader closed the connection or went away
         limitProcessorTime(request->cpuLimit);
+        // The reply goes out before the parse tree is freed, which takes a tenth of the render; a
+        // helper that ends after its reply never frees it at all.
+        RenderedMarkdown rendered =
+            MarkdownRenderer::renderKeepingTree(MarkdownRenderer::stripFrontMatter(request->text));
         RenderHelperReply reply;
-        reply.html = MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(request->text));
+        reply.html = std::move(rendered.html);
         request.reset();
-        malloc_trim(0);
         reply.exiting = peakResidentKilobytes() > exitAfterPeakKilobytes;
         if (!writeRenderHelperReply(STDOUT_FILENO, reply)) return 0;
         if (reply.exiting) return 0;
+        rendered.tree.reset();
+        malloc_trim(0);
     }
 }
