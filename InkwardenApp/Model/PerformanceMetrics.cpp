@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -66,6 +67,53 @@ Creation createWhole(const std::filesystem::path& file, std::string_view bytes) 
     return result;
 }
 
+// Cuts off a last row that has no line end: a process killed while it appended (a kill stops a
+// write at a page boundary) or a disk that filled up leaves such a fragment, and the next row
+// would otherwise continue it.
+void dropTornLastRow(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size == 0) return;
+    char last = '\n';
+    if (::pread(fd, &last, 1, status.st_size - 1) != 1 || last == '\n') return;
+    // Rows are far shorter than this; a longer last line is nobody's row and stays.
+    char tail[4096];
+    const off_t start = std::max<off_t>(0, status.st_size - static_cast<off_t>(sizeof tail));
+    const ssize_t count = ::pread(fd, tail, static_cast<std::size_t>(status.st_size - start), start);
+    if (count <= 0) return;
+    const std::string_view text(tail, static_cast<std::size_t>(count));
+    const std::size_t lineEnd = text.rfind('\n');
+    if (lineEnd == std::string_view::npos && start > 0) return;
+    const off_t keep = lineEnd == std::string_view::npos ? 0 : start + static_cast<off_t>(lineEnd) + 1;
+    if (::ftruncate(fd, keep) != 0) return;
+}
+
+// Appends row to file in one write; returns 0 or the errno of the failure. A row that only partly
+// reached the file (the disk filled up during the write) is cut off again, so the file never holds
+// a torn row that the next one would continue.
+int appendRow(const std::filesystem::path& file, std::string_view row, bool checkLastRow) {
+    FileDescriptor fd(::open(file.c_str(), (checkLastRow ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC));
+    if (fd.get() < 0) return errno;
+    if (checkLastRow) dropTornLastRow(fd.get());
+    std::size_t written = 0;
+    int failure = 0;
+    while (written < row.size()) {
+        const ssize_t count = ::write(fd.get(), row.data() + written, row.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            failure = count < 0 ? errno : EIO;
+            break;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (failure != 0 && written > 0) {
+        // After an append the offset is the end of what this write added.
+        const off_t end = ::lseek(fd.get(), 0, SEEK_CUR);
+        if (end >= static_cast<off_t>(written)) ::ftruncate(fd.get(), end - static_cast<off_t>(written));
+    }
+    if (const int closeError = fd.close(); failure == 0) failure = closeError;
+    return failure;
+}
+
 }  // namespace
 
 PerformanceMetrics::PerformanceMetrics(std::optional<std::filesystem::path> applicationSupportDirectory) {
@@ -111,13 +159,16 @@ void PerformanceMetrics::append(const std::string& row) {
         // A failed first write goes unreported; a file that appeared meanwhile takes the row below.
         if (createWhole(file, row) != Creation::alreadyExists) return;
     }
-    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    int failure = fd.get() < 0 ? errno : 0;
-    if (fd.get() >= 0) {
-        if (!writeAll(fd.get(), row)) failure = errno;
-        if (const int closeError = fd.close(); failure == 0) failure = closeError;
+    // Once per run: only a run that ended in the middle of a row leaves one torn.
+    const int failure = appendRow(file, row, !checkedLastRow_);
+    checkedLastRow_ = true;
+    // A full disk fails every row: the log says so once, and again only after rows were written.
+    if (failure == 0) {
+        appendFailureReported_ = false;
+    } else if (!appendFailureReported_) {
+        appendFailureReported_ = true;
+        log.error(std::string("Failed to append local metrics: ") + g_strerror(failure));
     }
-    if (failure != 0) log.error(std::string("Failed to append local metrics: ") + g_strerror(failure));
 }
 
 }  // namespace inkwarden

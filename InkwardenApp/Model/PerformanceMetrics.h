@@ -47,6 +47,8 @@ private:
 
     std::optional<std::filesystem::path> metricsFileURL_;
     bool isLocalMetricsEnabled_ = false;
+    bool appendFailureReported_ = false;  // the executor's thread only
+    bool checkedLastRow_ = false;         // the executor's thread only
     // Last, so that it finishes its jobs before the fields they use go away.
     SerialExecutor executor_{"PerformanceMetrics"};
 };

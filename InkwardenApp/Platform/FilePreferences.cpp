@@ -145,11 +145,16 @@ void FilePreferences::write(const std::string& key, const std::optional<std::str
         log.error("Preference " + key + " is not valid UTF-8; its invalid bytes are stored as U+FFFD");
     }
 
+    unsaved_[key] = value;
+
     const auto target = writeTarget(file_);
     const auto directoryPath = target.parent_path();
     const std::string name = target.filename().string();
     auto fail = [&](const std::string& what, int error) {
-        log.error("Could not save preferences to " + target.string() + ": " + what + ": " + errorText(error));
+        if (failureReported_) return;
+        failureReported_ = true;
+        log.error("Could not save preferences to " + target.string() + ": " + what + ": " + errorText(error) +
+                  "; changes are kept for this session and saved once that works again");
     };
 
     std::error_code createError;
@@ -175,10 +180,13 @@ void FilePreferences::write(const std::string& key, const std::optional<std::str
             break;
         }
     }
-    if (value) {
-        stored.object[key] = *value;
-    } else {
-        stored.object.erase(key);
+    // Besides this change, the ones that earlier writes could not store.
+    for (const auto& [unsavedKey, unsavedValue] : unsaved_) {
+        if (unsavedValue) {
+            stored.object[unsavedKey] = *unsavedValue;
+        } else {
+            stored.object.erase(unsavedKey);
+        }
     }
 
     const std::string temporaryPrefix = name + ".tmp-";
@@ -199,6 +207,9 @@ void FilePreferences::write(const std::string& key, const std::optional<std::str
     // The rename is durable only once the directory itself reaches the disk.
     ::fsync(directory.get());
     values_ = std::move(stored.object);
+    unsaved_.clear();
+    if (failureReported_) log.notice("Preferences are saved again to " + target.string());
+    failureReported_ = false;
 }
 
 Preferences& Preferences::shared() {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,7 +26,8 @@ public:
     explicit FilePreferences(std::filesystem::path file);
 
     std::optional<std::string> string(const std::string& key) const override;
-    // A write that fails (say, an unwritable directory) is logged and kept in memory for this run.
+    // A write that fails (a full disk, a read-only folder) keeps the value in memory and tries it
+    // again with the next write; the log says why once, not at every attempt, until a write works.
     void setString(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
 
@@ -36,6 +38,9 @@ private:
 
     std::filesystem::path file_;
     nlohmann::json values_;
+    // Changes that no write has stored yet (nothing: the key is to be removed).
+    std::map<std::string, std::optional<std::string>> unsaved_;
+    bool failureReported_ = false;
 };
 
 }  // namespace inkwarden

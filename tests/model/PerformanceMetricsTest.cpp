@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -106,6 +108,18 @@ TEST(PerformanceMetrics, AppendsToAnExistingFileAndReportsOnlyFailedAppends) {
         EXPECT_TRUE(csv.starts_with("earlier row\n")) << csv;
         EXPECT_TRUE(csv.ends_with(",render_ms,1.000,appear\n")) << csv;
         EXPECT_EQ(log.lines().size(), 1u);
+    }
+    {
+        // A run killed in the middle of a row left it without its line end: the fragment goes
+        // before the next row, which would otherwise continue it.
+        testing::writeFile(data / "Inkwarden/perf-metrics.csv", "earlier row\n2026-12-12T10:00:00Z,rend");
+        PerformanceMetrics metrics(data.path());
+        metrics.record("render_ms", 2, "appear");
+        metrics.waitUntilIdle();
+        const std::string csv = readFile(data / "Inkwarden/perf-metrics.csv");
+        EXPECT_TRUE(csv.starts_with("earlier row\n")) << csv;
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;
+        EXPECT_TRUE(csv.ends_with(",render_ms,2.000,appear\n")) << csv;
     }
     {
         // A directory where the file should be: appending fails and says why.

@@ -89,6 +89,8 @@ struct HelperRenderCase {
     std::string text;
 };
 
+void PrintTo(const HelperRenderCase& c, std::ostream* out) { *out << c.name; }
+
 class HelperRenderTest : public ::testing::TestWithParam<HelperRenderCase> {};
 
 TEST_P(HelperRenderTest, TheHelperAnswersWhatTheRendererRenders) {
