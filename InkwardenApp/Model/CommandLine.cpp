@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <system_error>
 
 namespace inkwarden {
@@ -92,6 +93,23 @@ std::vector<std::filesystem::path> commandLineDocuments(const std::vector<std::s
         }
     }
     return documents;
+}
+
+std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
+                                            const std::filesystem::path& workingDirectory, std::ostream& errors) {
+    for (const std::string& option : request.unknownOptions) {
+        errors << "inkwarden: " << option << ": Unknown option, skipped\n";
+    }
+    std::vector<std::string> forwarded;
+    for (const std::string& path : request.paths) {
+        const std::string problem = commandLineProblem(path, workingDirectory);
+        if (!problem.empty()) {
+            errors << "inkwarden: " << path << ": " << problem << "\n";
+            continue;
+        }
+        forwarded.push_back(commandLineDocuments({path}, workingDirectory).front().string());
+    }
+    return forwarded;
 }
 
 }  // namespace inkwarden

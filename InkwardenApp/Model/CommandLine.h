@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,12 @@ std::string commandLineProblem(const std::string& argument, const std::filesyste
 // skipped without a word.
 std::vector<std::filesystem::path> commandLineDocuments(const std::vector<std::string>& arguments,
                                                         const std::filesystem::path& workingDirectory);
+
+// The arguments the application itself receives for request, its file paths made absolute
+// against workingDirectory so that the running instance never reads one as an option. Every path
+// that cannot be opened is left out with one line on errors ("inkwarden: notes.md: No such
+// file"), and so is every unknown option.
+std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
+                                            const std::filesystem::path& workingDirectory, std::ostream& errors);
 
 }  // namespace inkwarden

@@ -43,23 +43,6 @@ void addBundledIcons() {
 
 }  // namespace
 
-std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
-                                            const std::filesystem::path& workingDirectory, std::ostream& errors) {
-    for (const std::string& option : request.unknownOptions) {
-        errors << "inkwarden: " << option << ": Unknown option, skipped\n";
-    }
-    std::vector<std::string> forwarded;
-    for (const std::string& path : request.paths) {
-        const std::string problem = commandLineProblem(path, workingDirectory);
-        if (!problem.empty()) {
-            errors << "inkwarden: " << path << ": " << problem << "\n";
-            continue;
-        }
-        forwarded.push_back(commandLineDocuments({path}, workingDirectory).front().string());
-    }
-    return forwarded;
-}
-
 InkwardenApp::InkwardenApp() = default;
 
 // Made only once the command line asks for the application, so that --help and --version answer

@@ -10,7 +10,6 @@
 #include <giomm/applicationcommandline.h>
 #include <gtkmm/application.h>
 
-#include <iosfwd>
 #include <memory>
 #include <optional>
 
@@ -52,12 +51,5 @@ private:
     AboutPanel about_;
     std::unique_ptr<UpdateDialog> updates_;
 };
-
-// The arguments the application itself receives for request, its file paths made absolute
-// against workingDirectory so that the running instance never reads one as an option. Every path
-// that cannot be opened is left out with one line on errors ("inkwarden: notes.md: No such
-// file"), and so is every unknown option.
-std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
-                                            const std::filesystem::path& workingDirectory, std::ostream& errors);
 
 }  // namespace inkwarden

@@ -17,6 +17,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 appid=com.tarnbridge.Inkwarden
 expected=(
   bin/inkwarden
+  libexec/inkwarden-reader
   share/applications/$appid.desktop
   share/metainfo/$appid.metainfo.xml
   share/icons/hicolor/scalable/apps/$appid.svg
