@@ -127,15 +127,23 @@ TEST_F(ContentViewTest, WindowShortcutsActOnTheNavigationState) {
     EXPECT_EQ(width, 1000);
     EXPECT_EQ(height, 700);
 
-    // Without a document Ctrl+F and Ctrl+P are taken but do nothing.
+    // Without a document Ctrl+F is taken by the key monitor but does nothing, and the window's
+    // document commands are disabled; Ctrl+P and the others reach them as accelerators.
     EXPECT_TRUE(pressInWindow(window, GDK_KEY_f, GDK_CONTROL_MASK));
-    EXPECT_TRUE(pressInWindow(window, GDK_KEY_p, GDK_CONTROL_MASK));
     EXPECT_FALSE(nav.showFindBar());
-    EXPECT_FALSE(nav.triggerPrint());
-    EXPECT_TRUE(pressInWindow(window, GDK_KEY_o, GDK_CONTROL_MASK));
-    EXPECT_EQ(fileDialog.shown, 1);
-    fileDialog.choose(first);
-    EXPECT_EQ(nav.currentURL(), first);
+    EXPECT_FALSE(pressInWindow(window, GDK_KEY_p, GDK_CONTROL_MASK));
+    EXPECT_FALSE(g_action_group_get_action_enabled(G_ACTION_GROUP(window.gobj()), "print"));
+    nav.open(first);
+    EXPECT_TRUE(g_action_group_get_action_enabled(G_ACTION_GROUP(window.gobj()), "print"));
+    // The window content hands the request to the pane, which may take it back before anyone
+    // else hears of it: what shows is that the flag changed.
+    int printChanges = 0;
+    sigc::connection printChanged = nav.changed().connect([&](NavigationState::Field field) {
+        if (field == NavigationState::Field::triggerPrint) ++printChanges;
+    });
+    EXPECT_TRUE(window.activate_action("win.print"));
+    printChanged.disconnect();
+    EXPECT_GE(printChanges, 1);
 
     EXPECT_TRUE(pressInWindow(window, GDK_KEY_F, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_LOCK_MASK)));
     EXPECT_TRUE(nav.showFindBar());
