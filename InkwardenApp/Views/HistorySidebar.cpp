@@ -6,6 +6,7 @@
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
 #include "InkwardenApp/Views/InterfaceStyle.h"
+#include "InkwardenApp/Views/KeyChords.h"
 
 #include <adwaita.h>
 #include <giomm/menu.h>
@@ -87,17 +88,19 @@ void HistorySidebar::buildHeader() {
     // Return clears and Escape cancels, wherever the focus is inside the popover.
     auto popoverKeys = Gtk::EventControllerKey::create();
     popoverKeys->signal_key_pressed().connect(
-        [this](guint keyval, guint, Gdk::ModifierType) {
-            if (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter) {
-                history_.clear();
-                clearPopover_.popdown();
-                return true;
+        [this](guint keyval, guint, Gdk::ModifierType state) {
+            switch (keyChord(keyval, state)) {
+                case KeyChord::returnKey:
+                    history_.clear();
+                    clearPopover_.popdown();
+                    return true;
+                case KeyChord::escape:
+                case KeyChord::modifiedEscape:
+                    clearPopover_.popdown();
+                    return true;
+                default:
+                    return false;
             }
-            if (keyval == GDK_KEY_Escape) {
-                clearPopover_.popdown();
-                return true;
-            }
-            return false;
         },
         false);
     clearPopover_.add_controller(popoverKeys);
@@ -542,14 +545,9 @@ void HistorySidebar::submitFilter() {
 }
 
 bool HistorySidebar::onFilterKey(guint keyval, Gdk::ModifierType state) {
-    const auto modifiers = state & (Gdk::ModifierType::SHIFT_MASK | Gdk::ModifierType::CONTROL_MASK |
-                                    Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::SUPER_MASK);
-    if (modifiers != Gdk::ModifierType{}) return false;
-    if (keyval != GDK_KEY_Down && keyval != GDK_KEY_Up && keyval != GDK_KEY_KP_Down && keyval != GDK_KEY_KP_Up) {
-        return false;
-    }
-    const Direction direction =
-        keyval == GDK_KEY_Down || keyval == GDK_KEY_KP_Down ? Direction::forward : Direction::backward;
+    const KeyChord chord = keyChord(keyval, state);
+    if (chord != KeyChord::down && chord != KeyChord::up) return false;
+    const Direction direction = chord == KeyChord::down ? Direction::forward : Direction::backward;
     if (onMoveSelection) onMoveSelection(direction, visibleFiles(history_.files(), filterQuery_));
     return true;
 }
