@@ -27,9 +27,10 @@ void ensureDisplay()
 {
     static const bool ready = [] {
         // Input is synthesised through XTest, so GDK must talk to the X server even where a
-        // Wayland display is also reachable. Accessibility would only add a bus service.
+        // Wayland display is also reachable. GTK's test accessibility backend needs no bus service
+        // and keeps accessible names for the window tests, whichever fixture sets GTK up first.
         g_setenv("GDK_BACKEND", "x11", TRUE);
-        g_setenv("GTK_A11Y", "none", TRUE);
+        g_setenv("GTK_A11Y", "test", TRUE);
         return gtk_init_check();
     }();
     if (!ready) {
