@@ -98,9 +98,9 @@ separator.split-divider {
     min-width: 1px;
 }
 
-/* The timeline panel. Its colours are white at an opacity on the panel's green, the dark
-   appearance's first; GTK draws no half pixels at scale 1, so the spec's 0.5 px hairlines are
-   1 px at half the opacity. */
+/* The timeline panel. Its colours are white at an opacity on the panel's green: the light
+   appearance's here, the dark appearance's under .dark. GTK draws no half pixels at scale 1, so
+   the design's 0.5 px hairlines are 1 px at half the opacity. */
 .history-sidebar {
     background-color: rgb(0, 96, 57);
     border-radius: 10px 0 0 10px;
