@@ -76,6 +76,8 @@ std::optional<std::filesystem::path> pathFromFileURL(std::string_view url) {
     path.reserve(rest.size());
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] != '%') {
+            // No path holds a NUL, written raw (a JSON "\u0000" gives one) or escaped.
+            if (rest[i] == '\0') return std::nullopt;
             path += rest[i];
             continue;
         }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace inkwarden {
 namespace {
 
@@ -24,7 +26,7 @@ TEST(FileURL, EncodesEveryByteOutsideThePathCharacters) {
 
 TEST(FileURL, ReadsOnlyLocalFileURLs) {
     const struct {
-        const char* url;
+        std::string_view url;
         std::optional<std::filesystem::path> path;
     } cases[] = {
         {"file://localhost/a.md", "/a.md"},
@@ -39,6 +41,7 @@ TEST(FileURL, ReadsOnlyLocalFileURLs) {
         {"file:///a%2", std::nullopt},
         {"file:///a%zz", std::nullopt},
         {"file:///a%00b", std::nullopt},
+        {std::string_view("file:///a\0b", 11), std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(pathFromFileURL(c.url), c.path) << c.url;

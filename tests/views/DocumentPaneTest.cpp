@@ -163,22 +163,73 @@ TEST_F(DocumentPaneTest, RelativeImagesResolveInTheFolderOfTheDocumentShown) {
               fileURLString(other.parent_path()) + "/picture.png");
 }
 
-TEST_F(DocumentPaneTest, ADeadWebProcessIsReplacedAndTheScrollPositionComesBack) {
-    std::string text = "# Long\n\n";
-    for (int i = 0; i < 200; ++i) text += "Line " + std::to_string(i) + " of a long document.\n\n";
-    writeFile(document, text);
-    open(document);
-    waitForText("Line 199");
+// Moments at which the web process dies.
+enum class Kill { whileIdle, whileThePageLoads, whileAnUpdateIsInFlight, duringFind };
 
+struct KillCase {
+    const char* name;
+    Kill moment;
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.name; }
+
+class DocumentPaneKillTest : public DocumentPaneTest, public ::testing::WithParamInterface<KillCase> {
+protected:
+    static std::string longDocument(const std::string& lastLine) {
+        std::string text = "# Long\n\n";
+        for (int i = 0; i < 199; ++i) text += "Line " + std::to_string(i) + " of a long document.\n\n";
+        return text + lastLine + "\n";
+    }
+    void killWebProcess() { webkit_web_view_terminate_web_process(pane->webView().webView()); }
+};
+
+TEST_P(DocumentPaneKillTest, ThePaneComesBackWithTheLatestTextAndItsScrollPosition) {
+    writeFile(document, longDocument("The first last line."));
+    open(document);
+    waitForText("The first last line.");
     page->evaluate("restoreScroll(0.4)");
     page->runUntil([&] { return std::abs(pane->model().scrollFraction() - 0.4) < 0.01; },
                    "the page to report its scroll position");
 
-    webkit_web_view_terminate_web_process(pane->webView().webView());
-    waitForPage("Math.abs(window.scrollY / (document.documentElement.scrollHeight - window.innerHeight) - 0.4) < 0.01");
+    std::string latest = "The first last line.";
+    WebKitWebView* view = pane->webView().webView();
+    switch (GetParam().moment) {
+        case Kill::whileIdle:
+            killWebProcess();
+            break;
+        case Kill::whileThePageLoads:
+            // The reload after a first death is itself cut short.
+            killWebProcess();
+            page->runUntil([&] { return webkit_web_view_is_loading(view); }, "the reload to start");
+            killWebProcess();
+            break;
+        case Kill::whileAnUpdateIsInFlight:
+            // Dies right after the pane handed the new version to the page.
+            latest = "The saved last line.";
+            writeFile(document, longDocument(latest));
+            page->runUntil([&] { return pane->model().renderedHTML().find(latest) != std::string::npos; },
+                           "the pane to render the save");
+            killWebProcess();
+            break;
+        case Kill::duringFind:
+            pane->model().setShowFindBar(true);
+            pane->findField().set_text("Line");
+            killWebProcess();
+            break;
+    }
+    waitForPage("document.getElementById('content').textContent.indexOf(" + nlohmann::json(latest).dump() +
+                ") >= 0 && Math.abs(window.scrollY / (document.documentElement.scrollHeight - window.innerHeight)"
+                " - 0.4) < 0.01");
     EXPECT_NEAR(pageScrollFraction(), 0.4, 0.01);
-    EXPECT_NE(page->evaluateString("document.getElementById('content').textContent").find("Line 199"), std::string::npos);
+    EXPECT_NEAR(pane->model().scrollFraction(), 0.4, 0.01);
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, DocumentPaneKillTest,
+                         ::testing::Values(KillCase{"WhileIdle", Kill::whileIdle},
+                                           KillCase{"WhileThePageLoads", Kill::whileThePageLoads},
+                                           KillCase{"WhileAnUpdateIsInFlight", Kill::whileAnUpdateIsInFlight},
+                                           KillCase{"DuringFind", Kill::duringFind}),
+                         [](const ::testing::TestParamInfo<KillCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DocumentPaneTest, TheFindBarFindsMovesAndClears) {
     writeFile(document, "alpha beta alpha gamma alpha\n");
