@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/PinnedTimeZone.h"
 #include "support/TemporaryDirectory.h"
+#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,10 +16,10 @@
 namespace inkwarden {
 namespace {
 
-using testing::localTime;
-using testing::LogCapture;
-using testing::PinnedTimeZone;
-using testing::TemporaryDirectory;
+using test::localTime;
+using test::LogCapture;
+using test::PinnedTimeZone;
+using test::TemporaryDirectory;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -348,8 +349,8 @@ TEST_P(FileHistoryGrouping, SortsByCalendarDaysInTheUsersZone) {
     EXPECT_EQ(groupHistoryFiles({entry}, c.now), (std::vector<HistorySection>{{c.group, {entry}}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FileHistoryGrouping, ::testing::ValuesIn(groupCases()),
-                         [](const ::testing::TestParamInfo<GroupCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(FileHistory, FileHistoryGrouping, ::testing::ValuesIn(groupCases()),
+                         test::CaseName());
 
 TEST_F(FileHistoryTest, GroupsKeepTimelineOrderAndAreRecomputedOnlyByAChange) {
     clock.set(localTime(2024, 5, 1, 12, 0));

@@ -15,10 +15,10 @@
 namespace inkwarden {
 namespace {
 
-using testing::LogCapture;
-using testing::readFile;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::LogCapture;
+using test::readFile;
+using test::TemporaryDirectory;
+using test::writeFile;
 
 nlohmann::json readJSON(const std::filesystem::path& path) { return nlohmann::json::parse(readFile(path)); }
 

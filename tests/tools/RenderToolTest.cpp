@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -26,14 +27,14 @@ protected:
         return dir_ / name;
     }
 
-    ToolRun run(const std::string& arguments) {
-        const std::string command = std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render " + arguments + " >" +
+    ToolRun run(const std::string& arguments, const std::string& prefix = "") {
+        const std::string command = prefix + std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render " + arguments + " >" +
                                     (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, inkwarden::testing::readFile(dir_ / "out"), inkwarden::testing::readFile(dir_ / "err")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, inkwarden::test::readFile(dir_ / "out"), inkwarden::test::readFile(dir_ / "err")};
     }
 
-    inkwarden::testing::TemporaryDirectory directory_;
+    inkwarden::test::TemporaryDirectory directory_;
     const fs::path& dir_ = directory_.path();
 };
 
