@@ -28,6 +28,9 @@ public:
     // A write that fails (say, an unwritable directory) is logged and kept in memory for this run.
     void setString(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
+    // Writes the value to "<name>.<key>.corrupt" beside the file (".1", ".2", ... appended when
+    // that name holds other bytes); an existing copy is never replaced.
+    std::optional<std::string> keepAside(const std::string& key) override;
 
     const std::filesystem::path& file() const { return file_; }
 
