@@ -40,6 +40,8 @@ LogLine rendered(const std::string& name, const std::string& context) {
 
 class DocumentPaneModelTest : public ::testing::Test {
 protected:
+    // Render times in the log read the same in every language.
+    test::GermanNumbers german;
     DocumentPaneModelTest()
         : service(scheduler, [this](std::string_view text) {
               ++renders;

@@ -87,6 +87,8 @@ TEST(FileWatcherEvents, RewatchDelayDoublesFromATenthUpToTwoSeconds) {
 // causes it returns, so dispatching the main context right after a file operation delivers it.
 class FileWatcherTiming : public ::testing::Test {
 protected:
+    // Delays in the log read the same in every language.
+    test::GermanNumbers german;
     struct Line {
         long atMs;
         std::string message;
