@@ -75,4 +75,26 @@ TEST_F(RenderTool, ReportsErrorsAndUsageWithTheirExitStatus) {
     EXPECT_EQ(help.err, "");
 }
 
+// The tool must end on anything it is given: a FIFO with no writer, a device that never ends, a
+// file above the reader's limit each get one line on standard error and status 1.
+TEST_F(RenderTool, ReadsOnlyRegularFilesWithinTheLimit) {
+    const fs::path fifo = dir_ / "pipe.md";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path large = write("large.md", std::string(10'000'001, 'a'));
+    const fs::path atLimit = write("limit.md", std::string(10'000'000, 'a'));
+    struct Row {
+        fs::path path;
+        const char* reason;
+    };
+    for (const Row& row : {Row{fifo, "not a regular file"}, Row{"/dev/zero", "not a regular file"},
+                           Row{large, "larger than the 10000000-byte limit"}}) {
+        // timeout(1) turns a tool that hangs into a failure instead of a stuck test run.
+        const ToolRun result = run("--sanitize " + row.path.string(), "timeout 20 ");
+        EXPECT_EQ(result.status, 1) << row.path;
+        EXPECT_EQ(result.err, "inkwarden-render: " + row.path.string() + ": " + row.reason + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(run("--sanitize " + atLimit.string()).status, 0);
+}
+
 }  // namespace
