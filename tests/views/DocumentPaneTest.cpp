@@ -183,6 +183,28 @@ TEST_F(DocumentPaneTest, ADeadWebProcessIsReplacedAndTheScrollPositionComesBack)
     EXPECT_NE(page->evaluateString("document.getElementById('content').textContent").find("Line 199"), std::string::npos);
 }
 
+// Ctrl+F and then typing at once: the first letter belongs in the field, so the field holds the
+// focus before the request that showed the bar returns, while the bar has only begun to slide in.
+TEST_F(DocumentPaneTest, TheFindFieldHasTheFocusAsSoonAsTheBarIsAskedFor) {
+    writeFile(document, "alpha beta\n");
+    open(document);
+    waitForText("beta");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        gtk_widget_grab_focus(GTK_WIDGET(pane->webView().webView()));  // the keyboard is with the page, as while reading
+        test::dispatchPendingEvents();
+        pane->model().setShowFindBar(true);
+        Gtk::Widget* focus = pane->get_root()->get_focus();
+        EXPECT_TRUE(focus && (focus == &pane->findField() || focus->is_ancestor(pane->findField())));
+        EXPECT_TRUE(pane->findField().get_mapped());
+        page->sendKey("x");
+        page->runUntil([&] { return !pane->findField().get_text().empty(); }, "the letter to reach the field");
+        EXPECT_EQ(pane->findField().get_text(), "x");
+        pane->model().setShowFindBar(false);
+        page->runUntil([&] { return !pane->findField().get_mapped(); }, "the find bar to close");
+    }
+}
+
 TEST_F(DocumentPaneTest, TheFindBarFindsMovesAndClears) {
     writeFile(document, "alpha beta alpha gamma alpha\n");
     open(document);
