@@ -411,6 +411,7 @@ TEST_F(NavigationStateTest, CopyDocumentPutsTheDecodedTextOnTheClipboardLater) {
     } cases[] = {
         {"utf8.md", "# Caf\xC3\xA9\n", "# Caf\xC3\xA9\n"},
         {"latin1.md", "# Caf\xE9\n", "# Caf\xC3\xA9\n"},
+        {"utf16.md", std::string("\xFF\xFE#\0 \0C\0a\0f\0\xE9\0\n\0", 16), "# Caf\xC3\xA9\n"},
         {"empty.md", "", ""},
     };
     for (const auto& c : cases) {
