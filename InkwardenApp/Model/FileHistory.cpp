@@ -158,11 +158,6 @@ FileHistory::FileHistory(Preferences& preferences, Scheduler& scheduler, WallClo
     groupedFiles_ = groupHistoryFiles(files_, clock_.now());
 }
 
-FileHistory& FileHistory::shared() {
-    static FileHistory history(Preferences::shared(), Scheduler::main(), WallClock::system());
-    return history;
-}
-
 std::vector<fs::path> FileHistory::urls() const {
     std::vector<fs::path> result;
     result.reserve(files_.size());

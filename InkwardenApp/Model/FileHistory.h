@@ -46,7 +46,7 @@ public:
     FileHistory& operator=(const FileHistory&) = delete;
 
     // The application's one timeline, on the user's preferences, the main loop and the system
-    // clock; made on first use.
+    // clock; made on first use. Built in Views/SharedInstances.cpp.
     static FileHistory& shared();
 
     // The entries, index 0 at the front.

@@ -72,11 +72,6 @@ PerformanceMetrics::PerformanceMetrics(std::optional<std::filesystem::path> appl
     metricsFileURL_ = directory / "perf-metrics.csv";
 }
 
-PerformanceMetrics& PerformanceMetrics::shared() {
-    static PerformanceMetrics* metrics = new PerformanceMetrics(dataHome());
-    return *metrics;
-}
-
 void PerformanceMetrics::record(std::string metric, double ms, std::string context) {
     executor_.submit([this, metric = std::move(metric), ms, context = std::move(context)] {
         write(metric, ms, context);

@@ -238,9 +238,4 @@ std::optional<std::string> FilePreferences::keepAside(const std::string& key) {
     return std::nullopt;
 }
 
-Preferences& Preferences::shared() {
-    static FilePreferences preferences(configHome() / "inkwarden" / "preferences.json");
-    return preferences;
-}
-
 }  // namespace inkwarden

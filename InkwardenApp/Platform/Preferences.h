@@ -25,7 +25,8 @@ public:
     // key is absent or the copy could not be made.
     virtual std::optional<std::string> keepAside(const std::string& key) = 0;
 
-    // The production preferences in $XDG_CONFIG_HOME/inkwarden/preferences.json.
+    // The production preferences in $XDG_CONFIG_HOME/inkwarden/preferences.json. Built in
+    // Views/SharedInstances.cpp.
     static Preferences& shared();
 };
 
