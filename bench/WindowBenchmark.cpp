@@ -50,12 +50,6 @@ constexpr int timelineSize = 100;
     std::exit(1);
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A window content on a timeline of 100 documents spread over the last 200 days, the first of
 // them open, shown in a realised window.
 struct Window {
