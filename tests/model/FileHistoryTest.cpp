@@ -284,8 +284,9 @@ TEST_F(FileHistoryTest, EveryMutationCountsButOnlyRealChangesNotify) {
     history().changed().connect([&](FileHistory::Field field) { fields.push_back(field); });
     using F = FileHistory::Field;
 
+    // The grouping is fresh by the time version is announced: the sidebar redraws on version.
     history().recordOpen(a);
-    EXPECT_THAT(fields, ElementsAre(F::files, F::version, F::groupedFiles));
+    EXPECT_THAT(fields, ElementsAre(F::files, F::groupedFiles, F::version));
 
     fields.clear();
     history().remove("/not/there.md");
@@ -299,7 +300,7 @@ TEST_F(FileHistoryTest, EveryMutationCountsButOnlyRealChangesNotify) {
     fields.clear();
     history().clear();
     history().clear();
-    EXPECT_THAT(fields, ElementsAre(F::files, F::version, F::groupedFiles, F::version));
+    EXPECT_THAT(fields, ElementsAre(F::files, F::groupedFiles, F::version, F::version));
     EXPECT_EQ(history().version(), 5);
 }
 
