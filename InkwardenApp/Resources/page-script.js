@@ -179,36 +179,6 @@ document.addEventListener('mousedown', function () {
     window.webkit.messageHandlers.paneActivated.postMessage(true);
 });
 
-// An image that fails to load is hidden and its alt text, if it has any, put in its place as
-// plain text, instead of the engine's broken-image box. Load errors do not bubble, so the
-// listener catches them on their way down; images that failed before this script ran are found
-// by their state.
-function showImageFailed(img) {
-    if (img.classList.contains('load-failed')) {
-        return;
-    }
-    img.classList.add('load-failed');
-    var alt = img.getAttribute('alt');
-    if (alt) {
-        var text = document.createElement('span');
-        text.className = 'image-alt';
-        text.textContent = alt;
-        img.parentNode.insertBefore(text, img);
-    }
-}
-
-document.addEventListener('error', function (e) {
-    if (e.target && e.target.tagName === 'IMG') {
-        showImageFailed(e.target);
-    }
-}, true);
-
-Array.prototype.forEach.call(document.images, function (img) {
-    if (img.complete && img.naturalWidth === 0 && img.getAttribute('src')) {
-        showImageFailed(img);
-    }
-});
-
 var scrollDebounce;
 
 function scrollFraction() {

@@ -670,23 +670,4 @@ TEST_F(PageScriptTest, DocumentMarkupRunsNoScript)
 }
 
 }  // namespace
-// Presentation only: what cannot be drawn draws nothing. An image that fails to load leaves its
-// alt text in the line (nothing when it has none) instead of a broken-image box, also when it
-// arrives with new content; a table left without cells takes no room.
-TEST_F(PageScriptTest, FailedImagesShowTheirAltTextAndEmptyTablesDrawNothing)
-{
-    page.loadPage("<p>before <img src=\"missing-badge.png\" alt=\"build passing\"> after</p>"
-                  "<p><img src=\"missing-photo.png\"></p>"
-                  "<table>\n</table><p id=\"below\">below</p>");
-    page.waitFor("document.querySelectorAll('img.load-failed').length === 2");
-    EXPECT_EQ(page.evaluate("document.querySelector('#content p').textContent"), "\"before build passing after\"");
-    EXPECT_EQ(page.evaluate("Array.prototype.map.call(document.images, function (i) { return i.offsetWidth; })"),
-              "[0,0]");
-    EXPECT_EQ(page.evaluateNumber("document.querySelector('table').offsetHeight"), 0);
-
-    page.callAsync("updateContent(html);", {{"html", "<p><img src=\"later.png\" alt=\"late\"></p>"}});
-    page.waitFor("document.querySelectorAll('img.load-failed').length === 1");
-    EXPECT_EQ(page.evaluate("document.querySelector('#content p').textContent"), "\"late\"");
-}
-
 }  // namespace inkwarden::test
