@@ -38,7 +38,61 @@ bool isValidUTF8(std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+enum class ByteOrder { littleEndian, bigEndian };
+
+void appendUTF8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// UTF-16 code units after the byte-order mark, as UTF-8. A surrogate without its partner and a
+// final odd byte each become U+FFFD, so every input decodes.
+std::string decodeUTF16(std::string_view bytes, ByteOrder order) {
+    constexpr char32_t replacement = 0xFFFD;
+    const auto unitAt = [&](std::size_t i) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return order == ByteOrder::littleEndian ? (second << 8 | first) : (first << 8 | second);
+    };
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    std::size_t i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unitAt(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUTF8(text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        appendUTF8(text, unit >= 0xD800 && unit <= 0xDFFF ? replacement : unit);
+    }
+    if (i < bytes.size()) appendUTF8(text, replacement);
+    return text;
+}
+
+}  // namespace
+
 std::string decodeDocumentText(std::string bytes) {
+    if (bytes.starts_with("\xFF\xFE")) return decodeUTF16(bytes, ByteOrder::littleEndian);
+    if (bytes.starts_with("\xFE\xFF")) return decodeUTF16(bytes, ByteOrder::bigEndian);
     if (isValidUTF8(bytes)) {
         // A byte-order mark carries no text; keeping it would hide a front-matter fence behind it.
         if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
@@ -46,15 +100,7 @@ std::string decodeDocumentText(std::string bytes) {
     }
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 4);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            text.push_back(c);
-        } else {
-            text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-        }
-    }
+    for (const char c : bytes) appendUTF8(text, static_cast<unsigned char>(c));
     return text;
 }
 

@@ -8,8 +8,11 @@ namespace inkwarden {
 // True when bytes are well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
 bool isValidUTF8(std::string_view bytes);
 
-// A document file's bytes as UTF-8 text: the bytes themselves when they are valid UTF-8 (a leading
-// byte-order mark removed), otherwise their ISO 8859-1 reading, where every byte is one character.
+// A document file's bytes as UTF-8 text. Bytes that start with a UTF-16 byte-order mark (FF FE,
+// FE FF: what some Windows editors save) are read as UTF-16 of that byte order, anything that
+// does not pair up becoming U+FFFD. Otherwise the bytes themselves when they are valid UTF-8, else
+// their ISO 8859-1 reading, where every byte is one character. A byte-order mark is not text and
+// is removed.
 std::string decodeDocumentText(std::string bytes);
 
 }  // namespace inkwarden

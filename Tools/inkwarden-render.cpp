@@ -4,8 +4,9 @@
 //   inkwarden-render --sanitize FILE  the sanitised form of the raw HTML in FILE
 //   inkwarden-render --page FILE      the complete page of FILE: shell, inlined style sheet and fonts
 //
-// FILE is read whole and decoded as the reader does (UTF-8, else ISO 8859-1). A file that cannot be
-// read: one line on standard error, exit status 1. Bad usage: usage on standard error, status 2.
+// FILE is read as the reader does: a regular file of at most 10 000 000 bytes, decoded as UTF-8,
+// else ISO 8859-1. A file that cannot be read (missing, a directory, a FIFO or device, too large):
+// one line on standard error, exit status 1. Bad usage: usage on standard error, status 2.
 
 #include "InkwardenCore/HTMLSanitizer.h"
 #include "InkwardenCore/MarkdownRenderer.h"
@@ -17,10 +18,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -42,28 +43,52 @@ constexpr std::string_view usage =
 #endif
     ". FILE is decoded as UTF-8, else as ISO 8859-1.\n";
 
+// The largest document the reader opens; the tool holds to the same limit.
+constexpr off_t maxDocumentBytes = 10'000'000;
+
+// One line on standard error naming path.
+std::nullopt_t fail(const char* path, const char* reason) {
+    std::fprintf(stderr, "inkwarden-render: %s: %s\n", path, reason);
+    return std::nullopt;
+}
+
+// Reads path as the reader's render service does: regular files only (a FIFO would wait for a
+// writer and /dev/zero never ends), at most maxDocumentBytes, decided on the attributes before a
+// byte is read and checked again on the file actually opened.
 std::optional<std::string> readFile(const char* path) {
     struct stat info {};
-    if (stat(path, &info) != 0) {
-        std::fprintf(stderr, "inkwarden-render: %s: %s\n", path, std::strerror(errno));
-        return std::nullopt;
+    if (stat(path, &info) != 0) return fail(path, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return fail(path, std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) return fail(path, "not a regular file");
+    if (info.st_size > maxDocumentBytes) return fail(path, "larger than the 10000000-byte limit");
+
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fail(path, std::strerror(errno));
+    std::optional<std::string> bytes;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        fail(path, "not a regular file");
+    } else {
+        // One byte past the limit tells a file that grew beyond it while being read.
+        std::string buffer(static_cast<std::size_t>(maxDocumentBytes) + 1, '\0');
+        std::size_t total = 0;
+        ssize_t got = 0;
+        while (total < buffer.size() && (got = read(fd, buffer.data() + total, buffer.size() - total)) != 0) {
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) break;
+            total += static_cast<std::size_t>(got);
+        }
+        if (got < 0) {
+            fail(path, std::strerror(errno));
+        } else if (total > static_cast<std::size_t>(maxDocumentBytes)) {
+            fail(path, "larger than the 10000000-byte limit");
+        } else {
+            buffer.resize(total);
+            bytes = std::move(buffer);
+        }
     }
-    if (S_ISDIR(info.st_mode)) {
-        std::fprintf(stderr, "inkwarden-render: %s: %s\n", path, std::strerror(EISDIR));
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "inkwarden-render: %s: %s\n", path, std::strerror(errno ? errno : EACCES));
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        std::fprintf(stderr, "inkwarden-render: %s: could not be read\n", path);
-        return std::nullopt;
-    }
-    return bytes.str();
+    close(fd);
+    return bytes;
 }
 
 int run(std::string_view mode, const char* path) {

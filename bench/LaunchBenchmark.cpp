@@ -19,6 +19,7 @@
 #include "InkwardenApp/Views/InkwardenApp.h"
 
 #include "support/TemporaryDirectory.h"
+#include "support/Corpus.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -207,9 +208,9 @@ int runHarness(const char* self) {
         fail("needs a display and a session bus: run it through scripts/bench launch");
     }
     const fs::path bin = fs::canonical(fs::path(self)).parent_path();
-    const fs::path corpusReadme = fs::path(INKWARDEN_CORPUS_DIR) / "docs" / "eslint" / "README.md";
-    const fs::path source = fs::exists(corpusReadme) ? corpusReadme : fs::path(INKWARDEN_SOURCE_DIR) / "README.md";
-    inkwarden::testing::TemporaryDirectory directory;
+    const auto corpus = inkwarden::test::wholeCorpus();
+    const fs::path source = corpus ? *corpus / "docs" / "eslint" / "README.md" : fs::path(INKWARDEN_SOURCE_DIR) / "README.md";
+    inkwarden::test::TemporaryDirectory directory;
     const fs::path first = directory / "first.md";
     const fs::path second = directory / "second.md";
     const std::string text = readText(source);

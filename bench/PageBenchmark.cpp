@@ -7,6 +7,7 @@
 #include "views/WebViewFixture.h"
 
 #include "InkwardenCore/MarkdownRenderer.h"
+#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,17 +29,6 @@ using inkwarden::test::WebViewFixture;
 namespace {
 
 constexpr auto bound = 300s;
-
-std::string readCorpus()
-{
-    std::ifstream file(INKWARDEN_CORPUS_DIR "/all.md", std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("cannot read " INKWARDEN_CORPUS_DIR "/all.md");
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The corpus repeated up to 10 000 000 bytes (the largest file the reader opens), cut after the
 // last whole line.
@@ -65,7 +55,7 @@ struct Fragments {
 const Fragments& fragments()
 {
     static const Fragments rendered = [] {
-        std::string corpus = readCorpus();
+        std::string corpus = inkwarden::test::corpusFileOrExit("all.md");
         std::string large = tenMegabytesOf(corpus);
         return Fragments{MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(corpus)),
             MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(large))};

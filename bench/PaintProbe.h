@@ -63,7 +63,7 @@ public:
 
     // Waits until the page has drawn a last paragraph reading text; the instant it was reported.
     std::chrono::steady_clock::time_point waitFor(const std::string& text, std::chrono::milliseconds bound = 120s) {
-        if (!testing::iterateMainLoopUntil([&] { return painted_.count(text) != 0; }, bound)) {
+        if (!test::iterateMainLoopUntil([&] { return painted_.count(text) != 0; }, bound)) {
             std::cerr << "benchmark: \"" << text << "\" was never drawn\n";
             std::exit(1);
         }

@@ -24,6 +24,7 @@
 #include "PaintProbe.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
+#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -62,7 +63,7 @@ public:
 };
 
 struct Environment {
-    testing::TemporaryDirectory directory;
+    test::TemporaryDirectory directory;
     Gtk::Window* window = nullptr;
     NoWorkspace workspace;
 };
@@ -76,16 +77,10 @@ Environment& environment() {
         made->window = new Gtk::Window;
         made->window->set_default_size(1000, 700);
         made->window->present();
-        testing::iterateMainLoopUntil([made] { return made->window->get_mapped(); }, 10s);
+        test::iterateMainLoopUntil([made] { return made->window->get_mapped(); }, 10s);
         return made;
     }();
     return *instance;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void writeDocument(const fs::path& path, const std::string& text) {
@@ -99,7 +94,7 @@ void writeDocument(const fs::path& path, const std::string& text) {
 std::string withMarker(const std::string& text, const std::string& marker) { return text + "\n\n" + marker + "\n"; }
 
 const std::string& readme() {
-    static const std::string text = readFile(std::string(INKWARDEN_CORPUS_DIR) + "/docs/eslint/README.md");
+    static const std::string text = inkwarden::test::corpusFileOrExit("docs/eslint/README.md");
     return text;
 }
 
@@ -107,7 +102,7 @@ const std::string& readme() {
 // together with the marker paragraph.
 const std::string& tenMegabytes() {
     static const std::string text = [] {
-        const std::string corpus = readFile(std::string(INKWARDEN_CORPUS_DIR) + "/all.md");
+        const std::string corpus = inkwarden::test::corpusFileOrExit("all.md");
         std::string repeated;
         while (repeated.size() < 10'000'000) repeated += corpus;
         repeated.resize(repeated.rfind('\n', 9'999'900) + 1);
@@ -129,7 +124,7 @@ double openPane(const fs::path& path, const std::string& marker) {
     const auto painted = probe.waitFor(marker);
     env.window->unset_child();
     pane.reset();
-    testing::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
+    test::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
     return std::chrono::duration<double, std::milli>(painted - start).count();
 }
 
@@ -144,7 +139,7 @@ double openBareView(const std::string& page, const fs::path& folder, const std::
         webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), (fileURLString(folder) + "/").c_str());
         const auto painted = probe.waitFor(marker);
         gtk_window_set_child(GTK_WINDOW(env.window->gobj()), nullptr);
-        testing::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
+        test::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
         return std::chrono::duration<double, std::milli>(painted - start).count();
     }
 }

@@ -12,6 +12,7 @@
 
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "RunTimeReporter.h"
+#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -27,18 +28,8 @@
 
 namespace {
 
-std::string readCorpus() {
-    const std::string path = std::string(INKWARDEN_CORPUS_DIR) + "/all.md";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::cerr << "render-bench: cannot read " << path << "\n";
-        std::exit(1);
-    }
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 const std::string& corpus() {
-    static const std::string text = readCorpus();
+    static const std::string text = inkwarden::test::corpusFileOrExit("all.md");
     return text;
 }
 

@@ -6,7 +6,8 @@
 
 #include "InkwardenCore/HTMLSanitizer.h"
 #include "RunTimeReporter.h"
-#include "core/RawHTMLCorpus.h"
+#include "support/RawHTML.h"
+#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
@@ -25,7 +26,9 @@ const std::vector<std::string>& badge() {
 }
 
 const std::vector<std::string>& input(int which) {
-    return which == 0 ? badge() : inkwarden::rawHTMLOfCorpus();
+    static const std::vector<std::string> corpus =
+        inkwarden::test::rawHTMLOf(inkwarden::test::corpusFileOrExit("all.md"));
+    return which == 0 ? badge() : corpus;
 }
 
 std::size_t totalBytes(const std::vector<std::string>& snippets) {

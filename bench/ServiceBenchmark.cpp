@@ -22,6 +22,7 @@
 #include "support/MainLoop.h"
 #include "support/SavePatterns.h"
 #include "support/TemporaryDirectory.h"
+#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,24 +46,18 @@ namespace fs = std::filesystem;
 using namespace inkwarden;
 using namespace std::chrono_literals;
 
-const testing::TemporaryDirectory& workDirectory() {
-    static const testing::TemporaryDirectory directory;
+const test::TemporaryDirectory& workDirectory() {
+    static const test::TemporaryDirectory directory;
     return directory;
 }
 
 // The first megabyte of the corpus, cut at a line end, as a file.
 const fs::path& megabyteDocument() {
     static const fs::path path = [] {
-        const std::string corpusPath = std::string(INKWARDEN_CORPUS_DIR) + "/all.md";
-        std::ifstream corpus(corpusPath, std::ios::binary);
-        std::string text(std::istreambuf_iterator<char>(corpus), {});
-        if (text.size() < 1'000'000) {
-            std::cerr << "service-bench: cannot read a megabyte from " << corpusPath << "\n";
-            std::exit(1);
-        }
+        std::string text = test::corpusFileOrExit("all.md");
         text.resize(text.rfind('\n', 1'000'000) + 1);
         const fs::path file = workDirectory() / "megabyte.md";
-        testing::writeFile(file, text);
+        test::writeFile(file, text);
         return file;
     }();
     return path;
@@ -84,15 +79,9 @@ void renderAndWait(DocumentRenderService& service, VirtualScheduler& scheduler, 
 // A corpus README as a file.
 const fs::path& readmeDocument() {
     static const fs::path path = [] {
-        const std::string source = std::string(INKWARDEN_CORPUS_DIR) + "/docs/eslint/README.md";
-        std::ifstream in(source, std::ios::binary);
-        const std::string text(std::istreambuf_iterator<char>(in), {});
-        if (text.empty()) {
-            std::cerr << "service-bench: cannot read " << source << "\n";
-            std::exit(1);
-        }
+        const std::string text = test::corpusFileOrExit("docs/eslint/README.md");
         const fs::path file = workDirectory() / "README.md";
-        testing::writeFile(file, text);
+        test::writeFile(file, text);
         return file;
     }();
     return path;
@@ -192,23 +181,23 @@ void BM_ReadDocumentWithMapping(benchmark::State& state) {
 BENCHMARK(BM_ReadDocumentWithMapping)->Unit(benchmark::kMicrosecond);
 
 // One save per iteration; the time from the end of the save to onChange.
-void BM_SaveToChange(benchmark::State& state, const testing::SavePattern& pattern) {
-    testing::TemporaryDirectory directory;
+void BM_SaveToChange(benchmark::State& state, const test::SavePattern& pattern) {
+    test::TemporaryDirectory directory;
     const fs::path document = directory / "doc.md";
-    testing::writeFile(document, "# one\n\ntext\n");
+    test::writeFile(document, "# one\n\ntext\n");
     std::optional<std::chrono::steady_clock::time_point> changedAt;
     const auto watcher = FileWatcher::create(document, [&] { changedAt = std::chrono::steady_clock::now(); });
     for (auto _ : state) {
         changedAt.reset();
         pattern.save(directory.path());
         const auto savedAt = std::chrono::steady_clock::now();
-        if (!testing::iterateMainLoopUntil([&] { return changedAt.has_value(); }, 5000ms)) {
+        if (!test::iterateMainLoopUntil([&] { return changedAt.has_value(); }, 5000ms)) {
             state.SkipWithError("no onChange within 5 s");
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(*changedAt - savedAt).count());
         // Let the debounce window pass, so the next save starts from a quiet watcher.
-        testing::iterateMainLoopFor(150ms);
+        test::iterateMainLoopFor(150ms);
     }
 }
 
@@ -242,7 +231,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const auto& pattern : testing::savePatterns()) {
+    for (const auto& pattern : test::savePatterns()) {
         benchmark::RegisterBenchmark((std::string("BM_SaveToChange/") + pattern.name).c_str(), BM_SaveToChange, pattern)
             ->Iterations(1)
             ->Repetitions(20)

@@ -19,6 +19,7 @@
 #include "RunTimeReporter.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
+#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -49,16 +50,10 @@ constexpr int timelineSize = 100;
     std::exit(1);
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A window content on a timeline of 100 documents spread over the last 200 days, the first of
 // them open, shown in a realised window.
 struct Window {
-    testing::TemporaryDirectory directory;
+    test::TemporaryDirectory directory;
     MemoryPreferences preferences;
     ManualWallClock stamps;
     std::unique_ptr<FileHistory> history;
@@ -70,7 +65,7 @@ struct Window {
     std::vector<fs::path> documents;
 
     Window() {
-        const std::string readme = readFile(std::string(INKWARDEN_CORPUS_DIR) + "/docs/eslint/README.md");
+        const std::string readme = inkwarden::test::corpusFileOrExit("docs/eslint/README.md");
         const auto now = std::chrono::system_clock::now();
         for (int i = 0; i < timelineSize; ++i) {
             const fs::path path = directory.path() / ("folder-" + std::to_string(i % 17)) / ("document-" + std::to_string(i) + ".md");
@@ -98,7 +93,7 @@ struct Window {
         window->set_default_size(1000, 700);
         window->set_child(*content);
         window->present();
-        testing::iterateMainLoopUntil([this] { return window->get_mapped(); }, 10s);
+        test::iterateMainLoopUntil([this] { return window->get_mapped(); }, 10s);
         if (history->files().size() != timelineSize) fail("the timeline did not fill");
     }
 
@@ -123,7 +118,7 @@ Window& window() {
     return *instance;
 }
 
-void settle() { testing::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s); }
+void settle() { test::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s); }
 
 // A document recorded again: a version change that moves it from deep in the timeline into
 // "Today"; alternates between two documents so that every iteration changes the order.

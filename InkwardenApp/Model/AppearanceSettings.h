@@ -42,7 +42,7 @@ public:
     AppearanceSettings& operator=(const AppearanceSettings&) = delete;
 
     // The production instance on Preferences::shared() and the libadwaita style manager, created on
-    // first use. Defined with the views, which own the libadwaita side; needs GTK initialised.
+    // first use; needs GTK initialised. Built in Views/SharedInstances.cpp.
     static AppearanceSettings& shared();
 
     AppearanceMode mode() const { return mode_; }

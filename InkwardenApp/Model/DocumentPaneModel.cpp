@@ -1,5 +1,6 @@
 #include "InkwardenApp/Model/DocumentPaneModel.h"
 
+#include "InkwardenApp/Platform/DecimalText.h"
 #include "InkwardenCore/HTMLEscaping.h"
 
 #include <chrono>
@@ -17,12 +18,6 @@ std::string_view failureTitle(DocumentReadError error) {
         case DocumentReadError::tooSlow: return "This document takes too long to display";
     }
     return "Unable to read file";
-}
-
-std::string formatMilliseconds(double ms) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", ms);
-    return text;
 }
 
 }  // namespace
@@ -148,7 +143,7 @@ void DocumentPaneModel::scheduleRender(std::string_view context) {
             const std::chrono::duration<double, std::milli> elapsed = scheduler_.now() - start;
             if (generation == renderGeneration_) renderTask_.reset();
             if (generation == renderGeneration_ && url == url_) apply(result, url, elapsed.count(), context);
-            log_.debug("Rendered " + url.filename().string() + " in " + formatMilliseconds(elapsed.count()) + "ms [" +
+            log_.debug("Rendered " + url.filename().string() + " in " + decimalText(elapsed.count(), 1) + "ms [" +
                        context + "]");
         });
 }

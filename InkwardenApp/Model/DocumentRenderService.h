@@ -120,7 +120,9 @@ public:
     DocumentRenderService(const DocumentRenderService&) = delete;
     DocumentRenderService& operator=(const DocumentRenderService&) = delete;
 
-    // The process-wide service on the GLib main loop, created on first use.
+    // The process-wide service on the GLib main loop, created on first use. Built in
+    // DocumentRenderService.cpp, beside the thread whose lifetime it decides (the other production
+    // instances are in Views/SharedInstances.cpp).
     static DocumentRenderService& shared();
 
     // Reads, renders and caches the file at url, accepting at most maxBytes bytes, and calls

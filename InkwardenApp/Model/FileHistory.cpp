@@ -29,8 +29,9 @@ const Log log{"FileHistory"};
 // many seconds after the Unix epoch.
 constexpr std::int64_t referenceDateUnixSeconds = 978307200;
 
-// Beyond this the stored number would overflow the nanosecond clock (about ±292 years from 1970).
-constexpr double largestStoredSeconds = 9.0e9;
+// Beyond this the stored number, counted from 2001, would overflow the nanosecond clock, which
+// reaches about 292 years either side of 1970.
+constexpr double largestStoredSeconds = 8.0e9;
 
 const Instant referenceDate{duration_cast<Instant::duration>(seconds(referenceDateUnixSeconds))};
 
@@ -44,16 +45,30 @@ nlohmann::ordered_json storedSeconds(Instant instant) {
     return value;
 }
 
-std::optional<Instant> instantFromStoredSeconds(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > largestStoredSeconds) return std::nullopt;
-    return referenceDate + duration_cast<Instant::duration>(duration<double>(value));
+// Any number reads as an instant: one beyond what the clock can hold is taken as the nearest it
+// can, so that a single odd stamp cannot make the whole timeline unreadable.
+Instant instantFromStoredSeconds(double value) {
+    const double held = std::clamp(value, -largestStoredSeconds, largestStoredSeconds);
+    return referenceDate + duration_cast<Instant::duration>(duration<double>(held));
+}
+
+// Entries name local documents by their normalised absolute path. An entry stored under an
+// address that names no local file (another scheme, another host, a relative reference) keeps
+// that address, unchanged, as its name: it stays in the timeline, is written back as it came,
+// and opening it finds no file.
+fs::path entryName(const fs::path& url) {
+    return url.is_absolute() ? normalizedDocumentPath(url) : url;
+}
+
+std::string storedURL(const fs::path& url) {
+    return url.is_absolute() ? fileURLString(url) : url.native();
 }
 
 std::string encodeHistory(const std::vector<HistoryFile>& files) {
     auto entries = nlohmann::ordered_json::array();
     for (const HistoryFile& file : files) {
         nlohmann::ordered_json entry;
-        entry["url"] = fileURLString(file.url);
+        entry["url"] = storedURL(file.url);
         entry["openedAt"] = storedSeconds(file.lastOpened);
         if (file.creationDate) entry["creationDate"] = storedSeconds(*file.creationDate);
         entries.push_back(std::move(entry));
@@ -66,9 +81,16 @@ std::optional<Instant> storedInstant(const nlohmann::json& value) {
     return instantFromStoredSeconds(value.get<double>());
 }
 
+// The path of a file URL, or the address itself for any other string that parses as a URL.
+std::optional<fs::path> storedEntryName(const std::string& url) {
+    if (auto path = pathFromFileURL(url)) return path;
+    if (parsesAsURL(url)) return fs::path(url);
+    return std::nullopt;
+}
+
 // The stored entries as written, or nothing when the value is not exactly the stored form: an
-// array of objects with a file "url" string, a number "openedAt" and an optional (absent or null)
-// number "creationDate". Other members are ignored.
+// array of objects with a "url" string that parses as a URL, a number "openedAt" and an optional
+// (absent or null) number "creationDate". Other members are ignored.
 std::optional<std::vector<HistoryFile>> decodeHistory(const std::string& text) {
     const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded() || !json.is_array()) return std::nullopt;
@@ -79,7 +101,7 @@ std::optional<std::vector<HistoryFile>> decodeHistory(const std::string& text) {
         const auto url = object.find("url");
         const auto openedAt = object.find("openedAt");
         if (url == object.end() || openedAt == object.end() || !url->is_string()) return std::nullopt;
-        auto path = pathFromFileURL(url->get_ref<const std::string&>());
+        auto path = storedEntryName(url->get_ref<const std::string&>());
         auto lastOpened = storedInstant(*openedAt);
         if (!path || !lastOpened) return std::nullopt;
         std::optional<Instant> creationDate;
@@ -136,11 +158,6 @@ FileHistory::FileHistory(Preferences& preferences, Scheduler& scheduler, WallClo
     groupedFiles_ = groupHistoryFiles(files_, clock_.now());
 }
 
-FileHistory& FileHistory::shared() {
-    static FileHistory history(Preferences::shared(), Scheduler::main(), WallClock::system());
-    return history;
-}
-
 std::vector<fs::path> FileHistory::urls() const {
     std::vector<fs::path> result;
     result.reserve(files_.size());
@@ -149,8 +166,8 @@ std::vector<fs::path> FileHistory::urls() const {
 }
 
 void FileHistory::recordOpen(const fs::path& url) {
-    const fs::path normal = normalizedDocumentPath(url);
-    HistoryFile entry{normal, clock_.now(), fileCreationDate(normal)};
+    const fs::path normal = entryName(url);
+    HistoryFile entry{normal, clock_.now(), normal.is_absolute() ? fileCreationDate(normal) : std::nullopt};
     std::vector<HistoryFile> files = files_;
     auto found = std::find_if(files.begin(), files.end(),
                               [&](const HistoryFile& file) { return file.id() == normal.native(); });
@@ -165,7 +182,7 @@ void FileHistory::recordOpen(const fs::path& url) {
 }
 
 void FileHistory::promote(const fs::path& url) {
-    const fs::path normal = normalizedDocumentPath(url);
+    const fs::path normal = entryName(url);
     auto found = std::find_if(files_.begin(), files_.end(),
                               [&](const HistoryFile& file) { return file.id() == normal.native(); });
     if (found == files_.end() || found == files_.begin()) return;
@@ -178,7 +195,7 @@ void FileHistory::promote(const fs::path& url) {
 }
 
 void FileHistory::remove(const fs::path& url) {
-    const fs::path normal = normalizedDocumentPath(url);
+    const fs::path normal = entryName(url);
     std::vector<HistoryFile> files = files_;
     std::erase_if(files, [&](const HistoryFile& file) { return file.id() == normal.native(); });
     setFiles(std::move(files));
@@ -201,15 +218,18 @@ void FileHistory::load() {
     if (!stored) return;
     auto decoded = decodeHistory(*stored);
     if (!decoded) {
-        // The stored value stays as it is: only the next change overwrites it.
-        log.notice("The stored timeline could not be read; starting with an empty timeline");
+        // The next change writes the (empty) timeline over the stored value, so its bytes go
+        // aside first, where a person or a later version can still recover them.
+        const auto keptAt = preferences_.keepAside(std::string(preferenceKey));
+        log.notice("The stored timeline could not be read; starting with an empty timeline; "
+                   + (keptAt ? "its bytes are kept in " + *keptAt : std::string("its bytes could not be kept aside")));
         return;
     }
     std::set<std::string> seen;
     std::vector<HistoryFile> files;
     files.reserve(decoded->size());
     for (HistoryFile& entry : *decoded) {
-        entry.url = normalizedDocumentPath(entry.url);
+        entry.url = entryName(entry.url);
         if (seen.insert(entry.url.native()).second) files.push_back(std::move(entry));
     }
     files_ = std::move(files);

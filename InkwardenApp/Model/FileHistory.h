@@ -38,14 +38,15 @@ public:
     // The observable fields; changed() names the one that changed.
     enum class Field { files, version, groupedFiles };
 
-    // Loads the stored timeline from preferences (an unreadable value gives an empty timeline and
-    // stays stored as it is until the next save); writes nothing.
+    // Loads the stored timeline from preferences; writes nothing to them. An unreadable value
+    // gives an empty timeline and is kept aside (Preferences::keepAside) before the next save
+    // replaces it.
     FileHistory(Preferences& preferences, Scheduler& scheduler, WallClock& clock);
     FileHistory(const FileHistory&) = delete;
     FileHistory& operator=(const FileHistory&) = delete;
 
     // The application's one timeline, on the user's preferences, the main loop and the system
-    // clock; made on first use.
+    // clock; made on first use. Built in Views/SharedInstances.cpp.
     static FileHistory& shared();
 
     // The entries, index 0 at the front.

@@ -17,6 +17,16 @@ bool isPathCharacter(unsigned char c) {
     }
 }
 
+bool isURICharacter(unsigned char c) {
+    if (isPathCharacter(c)) return true;
+    switch (c) {
+    case '?': case '#': case '[': case ']':  // the gen-delims that paths leave out
+        return true;
+    default:
+        return false;
+    }
+}
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -91,6 +101,19 @@ std::optional<std::filesystem::path> pathFromFileURL(std::string_view url) {
         i += 2;
     }
     return std::filesystem::path(std::move(path));
+}
+
+bool parsesAsURL(std::string_view text) {
+    if (text.empty()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return false;
+            i += 2;
+        } else if (!isURICharacter(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace inkwarden

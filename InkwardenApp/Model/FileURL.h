@@ -17,4 +17,9 @@ std::string fileURLString(const std::filesystem::path& path);
 // nothing for any other scheme or host, a malformed escape, or an escaped NUL byte.
 std::optional<std::filesystem::path> pathFromFileURL(std::string_view url);
 
+// True when text is a URI reference as URL parsers take it (RFC 3986): an absolute URL of any
+// scheme or a relative reference, made of URI characters only, every "%" starting a two-digit
+// escape. Spaces, controls, non-ASCII bytes and the empty string do not parse.
+bool parsesAsURL(std::string_view text);
+
 }  // namespace inkwarden

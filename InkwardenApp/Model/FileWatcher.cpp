@@ -1,5 +1,6 @@
 #include "InkwardenApp/Model/FileWatcher.h"
 
+#include "InkwardenApp/Platform/DecimalText.h"
 #include "InkwardenApp/Platform/FileDescriptor.h"
 
 #include <glib-unix.h>
@@ -200,10 +201,8 @@ void FileWatcher::rewatch() {
     const long attempt = rewatchRetryAttempt_;
     const Duration delay = rewatchDelay(attempt);
     rewatchRetryAttempt_ = attempt + 1;
-    char message[64];
-    std::snprintf(message, sizeof message, "Rewatch retry %ld in %fs for ", rewatchRetryAttempt_,
-                  std::chrono::duration<double>(delay).count());
-    log_.debug(message + url_.string());
+    log_.debug("Rewatch retry " + std::to_string(rewatchRetryAttempt_) + " in "
+               + decimalText(std::chrono::duration<double>(delay).count(), 6) + "s for " + url_.string());
     rewatchWork_ = scheduler_.after(delay, [this] { rewatch(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Model/FileURL.h"
 #include "InkwardenApp/Model/FragmentBlocks.h"
+#include "InkwardenApp/Model/PageInterface.h"
 
 #include <glib.h>
 
@@ -103,16 +104,16 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
 
     if (lastFindQuery_ != view.findQuery) {
         lastFindQuery_ = view.findQuery;
-        page_.callAsyncJavaScript("findInPage(query);", {{"query", view.findQuery}}, [](bool) {});
+        page_.callAsyncJavaScript(std::string(PageInterface::findInPage), {{"query", view.findQuery}}, [](bool) {});
     }
 
     if (lastFindNextCounter_ != view.findNextCounter) {
         lastFindNextCounter_ = view.findNextCounter;
-        page_.evaluateJavaScript("findNext();");
+        page_.evaluateJavaScript(std::string(PageInterface::findNext));
     }
     if (lastFindPrevCounter_ != view.findPrevCounter) {
         lastFindPrevCounter_ = view.findPrevCounter;
-        page_.evaluateJavaScript("findPrev();");
+        page_.evaluateJavaScript(std::string(PageInterface::findPrev));
     }
     if (lastPrintCounter_ != view.printCounter) {
         lastPrintCounter_ = view.printCounter;
@@ -130,7 +131,7 @@ void MarkdownWebView::Coordinator::sendContent(const std::optional<std::string>&
         return;
     }
     std::weak_ptr<int> alive = alive_;
-    page_.callAsyncJavaScript("updateContentBlocks(shownShape, keepFront, keepBack, html);",
+    page_.callAsyncJavaScript(PageInterface::updateContentBlocks,
                               {{"shownShape", blocks->shownShape},
                                {"keepFront", std::to_string(blocks->keepFront)},
                                {"keepBack", std::to_string(blocks->keepBack)},
@@ -143,7 +144,7 @@ void MarkdownWebView::Coordinator::sendContent(const std::optional<std::string>&
 
 void MarkdownWebView::Coordinator::replaceContent(const std::string& html, double fraction) {
     std::weak_ptr<int> alive = alive_;
-    page_.callAsyncJavaScript("updateContent(html);", {{"html", html}}, [this, alive, fraction](bool succeeded) {
+    page_.callAsyncJavaScript(PageInterface::updateContent, {{"html", html}}, [this, alive, fraction](bool succeeded) {
         if (succeeded || alive.expired()) return;
         if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
         pendingScrollRestore_ = fraction;
@@ -173,11 +174,11 @@ void MarkdownWebView::Coordinator::webContentProcessDidTerminate() {
 }
 
 void MarkdownWebView::Coordinator::didReceiveScriptMessage(std::string_view channel, const ScriptMessageBody& body) {
-    if (channel == "openURL") {
+    if (channel == PageInterface::openURLChannel) {
         if (const auto* url = std::get_if<std::string>(&body)) openExternally(*url);
-    } else if (channel == "scrollPosition") {
+    } else if (channel == PageInterface::scrollPositionChannel) {
         if (const auto* fraction = std::get_if<double>(&body)) scrollFraction_.set(*fraction);
-    } else if (channel == "paneActivated") {
+    } else if (channel == PageInterface::paneActivatedChannel) {
         if (onPaneActivated_) onPaneActivated_();
     }
 }
@@ -215,7 +216,7 @@ void MarkdownWebView::Coordinator::reloadRemembered() {
 void MarkdownWebView::Coordinator::restoreScrollLater(double fraction) {
     std::erase_if(scrollRestores_, [](const ScheduledTask& task) { return !task.pending(); });
     scrollRestores_.push_back(scheduler_.after(scrollRestoreDelay, [this, fraction] {
-        page_.evaluateJavaScript("restoreScroll(" + shortestDecimal(fraction) + ")");
+        page_.evaluateJavaScript(std::string(PageInterface::restoreScrollOpening) + shortestDecimal(fraction) + ")");
     }));
 }
 
@@ -225,9 +226,9 @@ void MarkdownWebView::Coordinator::openExternally(std::string_view url) {
 
 void MarkdownWebView::Coordinator::setTheme(AppearanceMode mode) {
     switch (mode) {
-        case AppearanceMode::light: page_.evaluateJavaScript("setTheme('light')"); break;
-        case AppearanceMode::dark: page_.evaluateJavaScript("setTheme('dark')"); break;
-        case AppearanceMode::automatic: page_.evaluateJavaScript("setTheme(null)"); break;
+        case AppearanceMode::light: page_.evaluateJavaScript(std::string(PageInterface::setThemeLight)); break;
+        case AppearanceMode::dark: page_.evaluateJavaScript(std::string(PageInterface::setThemeDark)); break;
+        case AppearanceMode::automatic: page_.evaluateJavaScript(std::string(PageInterface::setThemeAutomatic)); break;
     }
 }
 

@@ -64,7 +64,7 @@ public:
     ~NavigationState();
     NavigationState(const NavigationState&) = delete;
     // The application's one navigation state, on the shared file history, the main loop and the
-    // desktop's services; made on first use. Defined with the views, which own the desktop side.
+    // desktop's services; made on first use. Built in Views/SharedInstances.cpp, with the desktop side.
     static NavigationState& shared();
     NavigationState& operator=(const NavigationState&) = delete;
 

@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/PerformanceMetrics.h"
 
 #include "InkwardenApp/Platform/FileDescriptor.h"
+#include "InkwardenApp/Platform/DecimalText.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenApp/Platform/Paths.h"
 
@@ -23,14 +24,6 @@ namespace inkwarden {
 namespace {
 
 const Log log{"Performance"};
-
-// Fixed-point text with the given decimals, always with "." whatever the process locale says
-// (GTK sets the locale from the environment, and "%.3f" would then write "123,457" in German).
-std::string decimal(double value, int decimals) {
-    char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return std::string(buffer, result.ptr);
-}
 
 std::string timeStamp(std::chrono::system_clock::time_point time) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
@@ -127,11 +120,6 @@ PerformanceMetrics::PerformanceMetrics(std::optional<std::filesystem::path> appl
     metricsFileURL_ = directory / "perf-metrics.csv";
 }
 
-PerformanceMetrics& PerformanceMetrics::shared() {
-    static PerformanceMetrics* metrics = new PerformanceMetrics(dataHome());
-    return *metrics;
-}
-
 void PerformanceMetrics::record(std::string metric, double ms, std::string context) {
     executor_.submit([this, metric = std::move(metric), ms, context = std::move(context)] {
         write(metric, ms, context);
@@ -140,14 +128,14 @@ void PerformanceMetrics::record(std::string metric, double ms, std::string conte
 
 std::string PerformanceMetrics::csvRow(std::chrono::system_clock::time_point time, const std::string& metric,
                                        double ms, const std::string& context) {
-    return timeStamp(time) + "," + metric + "," + decimal(ms, 3) + "," + context + "\n";
+    return timeStamp(time) + "," + metric + "," + decimalText(ms, 3) + "," + context + "\n";
 }
 
 void PerformanceMetrics::write(const std::string& metric, double ms, const std::string& context) {
     std::string sanitizedContext = context;
     std::replace(sanitizedContext.begin(), sanitizedContext.end(), ',', ';');
     const double value = clampedToZero(ms);
-    log.info("metric=" + metric + " ms=" + decimal(value, 2) + " context=" + sanitizedContext);
+    log.info("metric=" + metric + " ms=" + decimalText(value, 2) + " context=" + sanitizedContext);
     if (!metricsFileURL_) return;
     append(csvRow(std::chrono::system_clock::now(), metric, value, sanitizedContext));
 }

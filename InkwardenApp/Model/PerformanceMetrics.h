@@ -23,6 +23,7 @@ public:
     PerformanceMetrics& operator=(const PerformanceMetrics&) = delete;
 
     // The production instance over the XDG data home, created on first use and never destroyed.
+    // Built in Views/SharedInstances.cpp.
     static PerformanceMetrics& shared();
 
     // Hands one timing to the executor and returns at once: a negative ms counts as 0, every ","

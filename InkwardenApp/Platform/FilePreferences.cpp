@@ -31,6 +31,21 @@ struct StoredFile {
     int error = 0;
 };
 
+// Everything left to read from fd, or nothing (errno set) when a read fails.
+std::optional<std::string> readAll(int fd) {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0) return text;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<size_t>(count));
+    }
+}
+
 StoredFile readStoredFile(int directory, const std::string& name) {
     StoredFile stored;
     FileDescriptor fd(::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -39,20 +54,13 @@ StoredFile readStoredFile(int directory, const std::string& name) {
         stored.status = errno == ENOENT ? StoredFile::Status::missing : StoredFile::Status::unreadable;
         return stored;
     }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count == 0) break;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            stored.error = errno;
-            stored.status = StoredFile::Status::unreadable;
-            return stored;
-        }
-        text.append(buffer, static_cast<size_t>(count));
+    const std::optional<std::string> text = readAll(fd.get());
+    if (!text) {
+        stored.error = errno;
+        stored.status = StoredFile::Status::unreadable;
+        return stored;
     }
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         stored.status = StoredFile::Status::corrupt;
         return stored;
@@ -212,9 +220,33 @@ void FilePreferences::write(const std::string& key, const std::optional<std::str
     failureReported_ = false;
 }
 
-Preferences& Preferences::shared() {
-    static FilePreferences preferences(configHome() / "inkwarden" / "preferences.json");
-    return preferences;
+std::optional<std::string> FilePreferences::keepAside(const std::string& key) {
+    const auto value = string(key);
+    if (!value) return std::nullopt;
+    const auto target = writeTarget(file_);
+    std::error_code createError;
+    std::filesystem::create_directories(target.parent_path(), createError);
+    const std::string base = target.string() + "." + key + ".corrupt";
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const std::string name = attempt == 0 ? base : base + "." + std::to_string(attempt);
+        FileDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd.get() < 0) {
+            if (errno != EEXIST) break;
+            // The same bytes kept at an earlier start: one copy is enough.
+            FileDescriptor existing(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+            if (existing.get() >= 0 && readAll(existing.get()) == *value) return name;
+            continue;
+        }
+        int error = 0;
+        if (!writeAll(fd.get(), *value) || ::fsync(fd.get()) != 0) error = errno;
+        if (const int closeError = fd.close(); error == 0) error = closeError;
+        if (error == 0) return name;
+        ::unlink(name.c_str());
+        log.error("Could not keep preference " + key + " aside in " + name + ": " + errorText(error));
+        return std::nullopt;
+    }
+    log.error("Could not keep preference " + key + " aside beside " + target.string() + ": " + errorText(errno));
+    return std::nullopt;
 }
 
 }  // namespace inkwarden

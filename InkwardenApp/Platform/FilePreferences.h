@@ -30,6 +30,9 @@ public:
     // again with the next write; the log says why once, not at every attempt, until a write works.
     void setString(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
+    // Writes the value to "<name>.<key>.corrupt" beside the file (".1", ".2", ... appended when
+    // that name holds other bytes); an existing copy is never replaced.
+    std::optional<std::string> keepAside(const std::string& key) override;
 
     const std::filesystem::path& file() const { return file_; }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace inkwarden {
 
@@ -18,8 +19,14 @@ public:
     virtual void setString(const std::string& key, const std::string& value) = 0;
     // Removes key; nothing happens when it is absent.
     virtual void remove(const std::string& key) = 0;
+    // Copies the stored value of key into a place of its own that later writes never touch, so
+    // that a value this program cannot read survives the write that replaces it. A copy with the
+    // same bytes is reused rather than repeated. Returns where the copy is, or nothing when the
+    // key is absent or the copy could not be made.
+    virtual std::optional<std::string> keepAside(const std::string& key) = 0;
 
-    // The production preferences in $XDG_CONFIG_HOME/inkwarden/preferences.json.
+    // The production preferences in $XDG_CONFIG_HOME/inkwarden/preferences.json. Built in
+    // Views/SharedInstances.cpp.
     static Preferences& shared();
 };
 
@@ -36,11 +43,20 @@ public:
         ++writes_;
     }
     void remove(const std::string& key) override { values_.erase(key); }
+    std::optional<std::string> keepAside(const std::string& key) override {
+        auto value = string(key);
+        if (!value) return std::nullopt;
+        if (keptAside_.empty() || keptAside_.back() != *value) keptAside_.push_back(*value);
+        return key + ".corrupt." + std::to_string(keptAside_.size());
+    }
+    // The values kept aside so far, oldest first.
+    const std::vector<std::string>& keptAside() const { return keptAside_; }
     // How many times setString was called: lets tests see a debounced save happen once.
     int writes() const { return writes_; }
 
 private:
     std::map<std::string, std::string> values_;
+    std::vector<std::string> keptAside_;
     int writes_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // Runs once in every document page, injected at document end after the highlighter library.
-// Globals are declared with var and function so that the host can call them by name; the host
-// hears back only through the three message handlers "openURL", "paneActivated" and
-// "scrollPosition".
+// Globals are declared with var and function so that the host can call them by name; those it
+// calls stand together at the end, under "Called by the host". The host hears back only through
+// the three message handlers "openURL", "paneActivated" and "scrollPosition".
 
 // Code highlighting. A large document holds thousands of code blocks, and highlighting all of
 // them takes seconds, so a page highlights the first blocks for at most highlightBudgetMs at once
@@ -203,11 +203,6 @@ window.addEventListener('beforeprint', function () {
     finishHighlighting();
 });
 
-function restoreScroll(pct) {
-    var maxScroll = document.documentElement.scrollHeight - window.innerHeight;
-    window.scrollTo({ top: maxScroll * pct, left: 0, behavior: 'instant' });
-}
-
 var cachedHeadingsAll = [];
 var cachedHeadingsH1H2 = [];
 
@@ -215,15 +210,6 @@ function rebuildHeadingCache() {
     cachedHeadingsAll = Array.prototype.slice.call(document.querySelectorAll(
         '#content h1, #content h2, #content h3, #content h4, #content h5, #content h6'));
     cachedHeadingsH1H2 = Array.prototype.slice.call(document.querySelectorAll('#content h1, #content h2'));
-}
-
-function updateContent(html) {
-    var content = document.getElementById('content');
-    content.innerHTML = html;
-    if (typeof hljs !== 'undefined') {
-        highlightCodeBlocks(content);
-    }
-    rebuildHeadingCache();
 }
 
 // The top-level nodes of the content as the host describes them: the tag name of an element, "#"
@@ -259,49 +245,6 @@ function removeFindMarks() {
     var parents = unwrapMarks(findHighlights);
     for (var p = 0; p < parents.length; p++) {
         parents[p].normalize();
-    }
-}
-
-// The same page as updateContent(html) would leave for the whole fragment whose blocks the host
-// has compared with the ones shown: the first keepFront and last keepBack blocks stay, with their
-// highlighted code, and the blocks between them become html. Throws, changing nothing, when the
-// content does not have the blocks of shownShape; the host then replaces the whole content.
-function updateContentBlocks(shownShape, keepFront, keepBack, html) {
-    var content = document.getElementById('content');
-    removeFindMarks();
-    var starts = contentBlockStarts(content, shownShape);
-    var front = Number(keepFront);
-    var back = Number(keepBack);
-    var blockCount = starts ? starts.length - 1 : 0;
-    if (!starts || !(front >= 0) || !(back >= 0) || front + back > blockCount) {
-        throw new Error('the content is not the one described');
-    }
-    var first = starts[front];
-    var end = starts[blockCount - back];
-    var following = end < content.childNodes.length ? content.childNodes[end] : null;
-    for (var i = end - 1; i >= first; i--) {
-        content.removeChild(content.childNodes[i]);
-    }
-    // Parsed in a detached element of the same kind, so the new blocks are read as the content's
-    // children would be, and nothing in them runs.
-    var holder = document.createElement(content.localName);
-    holder.innerHTML = html;
-    while (holder.firstChild) {
-        content.insertBefore(holder.firstChild, following);
-    }
-    if (typeof hljs !== 'undefined') {
-        highlightCodeList(Array.prototype.filter.call(content.querySelectorAll('pre code'), function (block) {
-            return !block.dataset.highlighted;
-        }));
-    }
-    rebuildHeadingCache();
-}
-
-function setTheme(theme) {
-    if (theme) {
-        document.documentElement.setAttribute('data-theme', theme);
-    } else {
-        document.documentElement.removeAttribute('data-theme');
     }
 }
 
@@ -489,6 +432,114 @@ function findMatchesInText(text, q) {
     return matches;
 }
 
+function highlightCurrent() {
+    if (findPrevIdx >= 0 && findPrevIdx < findHighlights.length) {
+        findHighlights[findPrevIdx].style.background = FIND_MARK_BACKGROUND;
+        findHighlights[findPrevIdx].classList.remove('find-current');
+    }
+    if (findCurrentIdx >= 0 && findCurrentIdx < findHighlights.length) {
+        var current = findHighlights[findCurrentIdx];
+        current.style.background = FIND_CURRENT_BACKGROUND;
+        current.classList.add('find-current');
+        current.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    }
+    findPrevIdx = findCurrentIdx;
+}
+
+// Moves the children of every mark still in the page in front of it and removes the mark; returns
+// the parents the marks had, each once.
+function unwrapMarks(marks) {
+    var parents = [];
+    for (var i = 0; i < marks.length; i++) {
+        var mark = marks[i];
+        var parent = mark.parentNode;
+        if (!parent) {
+            continue;
+        }
+        while (mark.firstChild) {
+            parent.insertBefore(mark.firstChild, mark);
+        }
+        parent.removeChild(mark);
+        if (parents.indexOf(parent) < 0) {
+            parents.push(parent);
+        }
+    }
+    return parents;
+}
+
+function clearFind() {
+    var parents = unwrapMarks(findHighlights);
+    for (var p = 0; p < parents.length; p++) {
+        parents[p].normalize();
+    }
+    findHighlights = [];
+    findCurrentIdx = -1;
+    findPrevIdx = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Called by the host. These globals are the page's whole interface to the application, which
+// names them in InkwardenApp/Model/PageInterface.h; everything above serves them or answers
+// user input. Strings arrive as named arguments, never spliced into script text.
+// ---------------------------------------------------------------------------------------------
+
+function updateContent(html) {
+    var content = document.getElementById('content');
+    content.innerHTML = html;
+    if (typeof hljs !== 'undefined') {
+        highlightCodeBlocks(content);
+    }
+    rebuildHeadingCache();
+}
+
+// The same page as updateContent(html) would leave for the whole fragment whose blocks the host
+// has compared with the ones shown: the first keepFront and last keepBack blocks stay, with their
+// highlighted code, and the blocks between them become html. Throws, changing nothing, when the
+// content does not have the blocks of shownShape; the host then replaces the whole content.
+function updateContentBlocks(shownShape, keepFront, keepBack, html) {
+    var content = document.getElementById('content');
+    removeFindMarks();
+    var starts = contentBlockStarts(content, shownShape);
+    var front = Number(keepFront);
+    var back = Number(keepBack);
+    var blockCount = starts ? starts.length - 1 : 0;
+    if (!starts || !(front >= 0) || !(back >= 0) || front + back > blockCount) {
+        throw new Error('the content is not the one described');
+    }
+    var first = starts[front];
+    var end = starts[blockCount - back];
+    var following = end < content.childNodes.length ? content.childNodes[end] : null;
+    for (var i = end - 1; i >= first; i--) {
+        content.removeChild(content.childNodes[i]);
+    }
+    // Parsed in a detached element of the same kind, so the new blocks are read as the content's
+    // children would be, and nothing in them runs.
+    var holder = document.createElement(content.localName);
+    holder.innerHTML = html;
+    while (holder.firstChild) {
+        content.insertBefore(holder.firstChild, following);
+    }
+    if (typeof hljs !== 'undefined') {
+        highlightCodeList(Array.prototype.filter.call(content.querySelectorAll('pre code'), function (block) {
+            return !block.dataset.highlighted;
+        }));
+    }
+    rebuildHeadingCache();
+}
+
+function setTheme(theme) {
+    if (theme) {
+        document.documentElement.setAttribute('data-theme', theme);
+    } else {
+        document.documentElement.removeAttribute('data-theme');
+    }
+}
+
+function restoreScroll(pct) {
+    var maxScroll = document.documentElement.scrollHeight - window.innerHeight;
+    window.scrollTo({ top: maxScroll * pct, left: 0, behavior: 'instant' });
+}
+
 function findInPage(query) {
     clearFind();
     if (!query) {
@@ -534,18 +585,6 @@ function findInPage(query) {
     }
 }
 
-function highlightCurrent() {
-    if (findPrevIdx >= 0 && findPrevIdx < findHighlights.length) {
-        findHighlights[findPrevIdx].style.background = FIND_MARK_BACKGROUND;
-    }
-    if (findCurrentIdx >= 0 && findCurrentIdx < findHighlights.length) {
-        var current = findHighlights[findCurrentIdx];
-        current.style.background = FIND_CURRENT_BACKGROUND;
-        current.scrollIntoView({ behavior: 'smooth', block: 'center' });
-    }
-    findPrevIdx = findCurrentIdx;
-}
-
 function findNext() {
     if (findHighlights.length === 0) {
         return;
@@ -560,35 +599,4 @@ function findPrev() {
     }
     findCurrentIdx = (findCurrentIdx - 1 + findHighlights.length) % findHighlights.length;
     highlightCurrent();
-}
-
-// Moves the children of every mark still in the page in front of it and removes the mark; returns
-// the parents the marks had, each once.
-function unwrapMarks(marks) {
-    var parents = [];
-    for (var i = 0; i < marks.length; i++) {
-        var mark = marks[i];
-        var parent = mark.parentNode;
-        if (!parent) {
-            continue;
-        }
-        while (mark.firstChild) {
-            parent.insertBefore(mark.firstChild, mark);
-        }
-        parent.removeChild(mark);
-        if (parents.indexOf(parent) < 0) {
-            parents.push(parent);
-        }
-    }
-    return parents;
-}
-
-function clearFind() {
-    var parents = unwrapMarks(findHighlights);
-    for (var p = 0; p < parents.length; p++) {
-        parents[p].normalize();
-    }
-    findHighlights = [];
-    findCurrentIdx = -1;
-    findPrevIdx = -1;
 }

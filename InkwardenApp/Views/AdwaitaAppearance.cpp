@@ -20,12 +20,4 @@ void AdwaitaAppearance::setColorScheme(ColorScheme scheme) {
     adw_style_manager_set_color_scheme(adw_style_manager_get_default(), adwaitaScheme);
 }
 
-// The production settings live here rather than in the model because their Appearance is
-// libadwaita's.
-AppearanceSettings& AppearanceSettings::shared() {
-    static AdwaitaAppearance appearance;
-    static AppearanceSettings settings(Preferences::shared(), appearance);
-    return settings;
-}
-
 }  // namespace inkwarden

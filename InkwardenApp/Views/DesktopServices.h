@@ -14,7 +14,8 @@ struct DesktopServices {
     NativeFileDialog fileDialog;
     ApplicationActiveWindow activeWindow;
 
-    // Made on first use; needs GTK initialised before any of it is used.
+    // Made on first use; needs GTK initialised before any of it is used. Built in
+    // SharedInstances.cpp.
     static DesktopServices& shared();
 };
 

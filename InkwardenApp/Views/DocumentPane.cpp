@@ -109,8 +109,19 @@ bool DocumentPane::findFieldHasFocus() {
 
 void DocumentPane::refresh() {
     const bool show = model_.showFindBar();
+    if (show && !slide_.get_reveal_child()) {
+        // A revealer keeps its child unmapped until the first frame of its animation, and an
+        // unmapped field drops the keys typed meanwhile: the first letter typed right after
+        // Ctrl+F went missing whenever it came before that frame. The bar therefore appears at
+        // once, so that the field holds the focus before the request returns; it still slides
+        // and fades away when closed.
+        slide_.set_transition_type(Gtk::RevealerTransitionType::NONE);
+        fade_.set_transition_type(Gtk::RevealerTransitionType::NONE);
+    }
     slide_.set_reveal_child(show);
     fade_.set_reveal_child(show);
+    slide_.set_transition_type(Gtk::RevealerTransitionType::SLIDE_DOWN);
+    fade_.set_transition_type(Gtk::RevealerTransitionType::CROSSFADE);
     if (findField_.get_text().raw() != model_.findQuery()) {
         refreshingFindField_ = true;
         findField_.set_text(model_.findQuery());

@@ -1,5 +1,6 @@
 #include "InkwardenApp/Views/MarkdownWebViewWidget.h"
 
+#include "InkwardenApp/Model/PageInterface.h"
 #include "InkwardenApp/Model/PageScript.h"
 #include "InkwardenApp/Model/PageTemplate.h"
 
@@ -83,8 +84,6 @@ gboolean runPrintDialog(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-constexpr std::array<const char*, 3> messageChannels = {"openURL", "scrollPosition", "paneActivated"};
-
 }  // namespace
 
 struct MarkdownWebViewWidget::Signals {
@@ -149,7 +148,7 @@ struct MarkdownWebViewWidget::Signals {
 
     template <std::size_t channel>
     static void scriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-        static_cast<MarkdownWebViewWidget*>(data)->coordinator_->didReceiveScriptMessage(messageChannels[channel],
+        static_cast<MarkdownWebViewWidget*>(data)->coordinator_->didReceiveScriptMessage(PageInterface::messageChannels[channel],
                                                                                           messageBody(value));
     }
 };
@@ -184,9 +183,9 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Worksp
     const std::array<GCallback, 3> handlers = {G_CALLBACK(Signals::scriptMessage<0>),
                                                G_CALLBACK(Signals::scriptMessage<1>),
                                                G_CALLBACK(Signals::scriptMessage<2>)};
-    for (std::size_t i = 0; i < messageChannels.size(); ++i) {
-        webkit_user_content_manager_register_script_message_handler(contentManager_, messageChannels[i], nullptr);
-        g_signal_connect(contentManager_, (std::string("script-message-received::") + messageChannels[i]).c_str(),
+    for (std::size_t i = 0; i < PageInterface::messageChannels.size(); ++i) {
+        webkit_user_content_manager_register_script_message_handler(contentManager_, PageInterface::messageChannels[i], nullptr);
+        g_signal_connect(contentManager_, (std::string("script-message-received::") + PageInterface::messageChannels[i]).c_str(),
                          handlers[i], this);
     }
 }

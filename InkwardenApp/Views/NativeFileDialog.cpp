@@ -7,11 +7,13 @@
 #include <gtkmm/window.h>
 
 #include <optional>
+#include <utility>
 
 namespace inkwarden {
 
 void NativeFileDialog::chooseFile(std::vector<FileFilter> filters,
                                   std::function<void(std::filesystem::path)> completion) {
+    completion_ = std::move(completion);
     if (dialog_) {
         dialog_->show();
         return;
@@ -31,14 +33,15 @@ void NativeFileDialog::chooseFile(std::vector<FileFilter> filters,
         for (const std::string& suffix : filter.suffixes) gtkFilter->add_suffix(suffix);
         dialog_->add_filter(gtkFilter);
     }
-    dialog_->signal_response().connect([this, completion = std::move(completion)](int response) {
+    dialog_->signal_response().connect([this](int response) {
         std::optional<std::filesystem::path> chosen;
         if (response == static_cast<int>(Gtk::ResponseType::ACCEPT)) {
             if (auto file = dialog_->get_file(); file && !file->get_path().empty()) chosen = file->get_path();
         }
         // Released before the completion runs, which may well ask for another dialog.
         Glib::RefPtr<Gtk::FileChooserNative> finished = std::move(dialog_);
-        if (chosen) completion(*chosen);
+        auto latest = std::exchange(completion_, nullptr);
+        if (chosen && latest) latest(*chosen);
     });
     dialog_->show();
 }

@@ -1,6 +1,8 @@
 #include "InkwardenCore/HTMLFastPath.h"
 #include "InkwardenCore/HTMLSanitizer.h"
-#include "core/RawHTMLCorpus.h"
+#include "support/CaseName.h"
+#include "support/Corpus.h"
+#include "support/RawHTML.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,7 @@ TEST_P(HTMLFastPathTest, TakesOnlyWhatTheFullPathWritesTheSame) {
     EXPECT_EQ(HTMLSanitizer::sanitize(c.input), HTMLSanitizer::sanitizeByParsing(c.input));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, HTMLFastPathTest, testing::Values(
+INSTANTIATE_TEST_SUITE_P(HTMLFastPath, HTMLFastPathTest, testing::Values(
     FastPathCase{"LineBreak", "<br>", Path::fast},
     FastPathCase{"LineBreakBlock", "<br/>\n", Path::fast},
     FastPathCase{"Image", "<img src=\"https://x/a.svg\" width=\"3%\" alt='a \"b\"'>", Path::fast},
@@ -82,13 +84,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, HTMLFastPathTest, testing::Values(
     FastPathCase{"HeadingInHeading", "<h1><h2>x", Path::full},
     FastPathCase{"ForeignContent", "<svg><a href=x>", Path::full},
     FastPathCase{"JSXAttribute", "<div\n  style={{\n    padding: '1.25rem'\n  }}\n>", Path::full}),
-    [](const testing::TestParamInfo<FastPathCase>& row) { return row.param.name; });
+    test::CaseName());
 
-TEST(HTMLFastPathCorpusTest, EveryRawHTMLNodeOfTheCorpusGivesTheFullPathsBytes) {
-    if (!std::filesystem::exists(INKWARDEN_CORPUS_DIR "/all.md")) GTEST_SKIP() << "no shared corpus";
+// Every distinct raw HTML node of markdown that the shortcut takes gives the full parse's bytes;
+// most of them take it.
+void expectTheFullPathsBytes(const std::string& markdown) {
     std::set<std::string> distinct;
     std::size_t taken = 0;
-    for (const std::string& html : rawHTMLOfCorpus()) {
+    for (const std::string& html : test::rawHTMLOf(markdown)) {
         if (!distinct.insert(html).second) continue;
         const std::optional<std::string> fast = HTMLFastPath::sanitize(html);
         if (!fast) continue;
@@ -97,6 +100,17 @@ TEST(HTMLFastPathCorpusTest, EveryRawHTMLNodeOfTheCorpusGivesTheFullPathsBytes) 
     }
     // The shortcut exists for these snippets: most distinct ones in real documents take it.
     EXPECT_GT(taken * 2, distinct.size()) << taken << " of " << distinct.size();
+}
+
+TEST(HTMLFastPathCorpusTest, EveryRawHTMLNodeOfRealDocumentsGivesTheFullPathsBytes) {
+    std::string documents;
+    for (const std::string& document : test::fixtureDocuments()) documents += document + "\n\n";
+    expectTheFullPathsBytes(documents);
+}
+
+TEST(HTMLFastPathCorpusTest, EveryRawHTMLNodeOfTheWholeCorpusGivesTheFullPathsBytes) {
+    if (!test::wholeCorpus()) GTEST_SKIP() << test::wholeCorpusMissing();
+    expectTheFullPathsBytes(test::corpusFileOrExit("all.md"));
 }
 
 }  // namespace

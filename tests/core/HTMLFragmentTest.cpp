@@ -1,6 +1,7 @@
 #include "InkwardenCore/HTMLFragment.h"
 
-#include "core/RawHTMLCorpus.h"
+#include "support/Corpus.h"
+#include "support/RawHTML.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +143,15 @@ TEST(HTMLFragmentTest, ReportsTreesTheParserRestructured) {
     EXPECT_TRUE(HTMLFragment::parse("<b>1<p>2</b>3</p>")->restructured());
 }
 
-TEST(HTMLFragmentTest, CorpusSnippetsParseBackToTheSameTree) {
-    for (const std::string& html : rawHTMLOfCorpus()) expectRoundTrip(html);
+TEST(HTMLFragmentTest, RawHTMLOfRealDocumentsParsesBackToTheSameTree) {
+    for (const std::string& document : test::fixtureDocuments()) {
+        for (const std::string& html : test::rawHTMLOf(document)) expectRoundTrip(html);
+    }
+}
+
+TEST(HTMLFragmentTest, RawHTMLOfTheWholeCorpusParsesBackToTheSameTree) {
+    if (!test::wholeCorpus()) GTEST_SKIP() << test::wholeCorpusMissing();
+    for (const std::string& html : test::rawHTMLOf(test::corpusFileOrExit("all.md"))) expectRoundTrip(html);
 }
 
 TEST(HTMLFragmentTest, NodesCanBeWalkedAndRemoved) {

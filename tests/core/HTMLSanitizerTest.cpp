@@ -1,7 +1,8 @@
 #include "InkwardenCore/HTMLSanitizer.h"
 
 #include "InkwardenCore/TextDecoding.h"
-#include "core/RawHTMLCorpus.h"
+#include "support/Corpus.h"
+#include "support/RawHTML.h"
 
 #include <gtest/gtest.h>
 
@@ -219,12 +220,25 @@ TEST(HTMLSanitizerTest, URLSchemeAndControlCharacters) {
     EXPECT_FALSE(HTMLSanitizer::hasControlCharacter("\xC2\x80\xC2\x9F"));
 }
 
-TEST(HTMLSanitizerTest, IsIdempotentOnTheCorpus) {
-    for (const std::string& html : rawHTMLOfCorpus()) {
+void expectIdempotent(const std::string& markdown) {
+    for (const std::string& html : test::rawHTMLOf(markdown)) {
         const std::string once = HTMLSanitizer::sanitize(html);
         EXPECT_EQ(HTMLSanitizer::sanitize(once), once) << "input: " << html;
         EXPECT_EQ(once.find("<script"), std::string::npos);
     }
+}
+
+TEST(HTMLSanitizerTest, IsIdempotentOnRealDocuments) {
+    for (const std::string& document : test::fixtureDocuments()) {
+        ASSERT_FALSE(test::rawHTMLOf(document).empty());
+        expectIdempotent(document);
+    }
+}
+
+TEST(HTMLSanitizerTest, IsIdempotentOnTheWholeCorpus) {
+    const auto corpus = test::wholeCorpus();
+    if (!corpus) GTEST_SKIP() << test::wholeCorpusMissing();
+    expectIdempotent(test::corpusFileOrExit("all.md"));
 }
 
 TEST(HTMLSanitizerTest, SanitizesFromManyThreadsAtOnce) {

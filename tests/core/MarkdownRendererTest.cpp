@@ -1,4 +1,5 @@
 #include "InkwardenCore/MarkdownRenderer.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ class RenderOutput : public testing::TestWithParam<RenderCase> {};
 TEST_P(RenderOutput, IsExact) { EXPECT_EQ(MarkdownRenderer::render(GetParam().markdown), GetParam().html); }
 
 INSTANTIATE_TEST_SUITE_P(
-    NodeKinds, RenderOutput,
+    MarkdownRenderer, RenderOutput,
     testing::Values(
         RenderCase{"empty", "", ""},
         RenderCase{"headingAndParagraph", "# Title\n\nText", "<h1 id=\"title\">Title</h1>\n\n<p>Text</p>\n"},
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "<table>\n<thead>\n<tr>\n<th><code>a|b</code></th>\n<th><em>c</em></th>\n</tr>\n</thead>\n"
                    "<tbody>\n<tr>\n<td>x</td>\n<td></td>\n</tr>\n</tbody>\n</table>\n"},
         RenderCase{"frontMatterIsNotStrippedByRender", "---\n# H", "<hr>\n\n<h1 id=\"h\">H</h1>\n"}),
-    [](const testing::TestParamInfo<RenderCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 struct HeadingCase {
     const char* name;
@@ -96,7 +97,7 @@ TEST_P(HeadingIDs, AreSlugsOfThePlainText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Slugs, HeadingIDs,
+    MarkdownRenderer, HeadingIDs,
     testing::Values(
         HeadingCase{"punctuationDropped", "Hello, World!", "hello-world"},
         HeadingCase{"codeSpanKeepsItsText", "The `run()` call", "the-run-call"},
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeadingCase{"linkAndImageText", "[Go *now*](u) ![pic](p.png)", "go-now-pic"},
         HeadingCase{"smartQuotesDropped", "\"Quoted\" it's", "quoted-its"},
         HeadingCase{"emptyHeading", "", ""}),
-    [](const testing::TestParamInfo<HeadingCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST(MarkdownRenderer, HeadingsShareIdsAndSetextBreaksCount) {
     EXPECT_EQ(MarkdownRenderer::render("# Intro\n\n# Intro"),
@@ -135,7 +136,7 @@ class FrontMatter : public testing::TestWithParam<FrontMatterCase> {};
 TEST_P(FrontMatter, Strips) { EXPECT_EQ(MarkdownRenderer::stripFrontMatter(GetParam().text), GetParam().stripped); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Blocks, FrontMatter,
+    MarkdownRenderer, FrontMatter,
     testing::Values(
         FrontMatterCase{"closed", "---\ntitle: x\n---\n# H", "# H"},
         FrontMatterCase{"unclosed", "---\ntitle: x\n", "---\ntitle: x\n"},
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrontMatterCase{"notAtStart", "x\n---\na\n---\n", "x\n---\na\n---\n"},
         FrontMatterCase{"fourHyphensDoNotClose", "---\na\n----\nb", "---\na\n----\nb"},
         FrontMatterCase{"emptyBlock", "---\n---\n", ""}),
-    [](const testing::TestParamInfo<FrontMatterCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 // Inputs that would exhaust the stack of a recursive walk or trip quadratic paths. The bound is
 // generous on purpose: finishing at all is what is tested.

@@ -39,5 +39,28 @@ TEST(TextDecoding, FallsBackToLatin1AndDropsAByteOrderMark) {
     EXPECT_EQ(decodeDocumentText("\xEF\xBB\xBF\xE9"), "\u00EF\u00BB\u00BF\u00E9");
 }
 
+// Files saved as UTF-16 by Windows editors start with a byte-order mark that says the byte order.
+TEST(TextDecoding, ReadsUTF16AfterItsByteOrderMark) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"littleEndian", "\xFF\xFE#\0 \0C\0a\0f\0\xE9\0\n\0"s, "# Caf\u00E9\n"},
+        {"bigEndian", "\xFE\xFF\0#\0 \0C\0a\0f\0\xE9\0\n"s, "# Caf\u00E9\n"},
+        {"surrogatePair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\U0001F600"},
+        {"nonLatinScript", "\xFE\xFF\x65\xE5\x67\x2C"s, "\u65E5\u672C"},
+        {"onlyTheMark", "\xFF\xFE"s, ""},
+        {"loneHighSurrogate", "\xFF\xFE\x3D\xD8" "a\0"s, "\uFFFDa"},
+        {"loneLowSurrogate", "\xFF\xFE\x00\xDE" "a\0"s, "\uFFFDa"},
+        {"highSurrogateAtTheEnd", "\xFF\xFE" "a\0\x3D\xD8"s, "a\uFFFD"},
+        {"oddFinalByte", "\xFF\xFE" "a\0b"s, "a\uFFFD"},
+        {"frontMatterFenceAtTheStart", "\xFF\xFE-\0-\0-\0\n\0"s, "---\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decodeDocumentText(c.bytes), c.text) << c.name;
+}
+
 }  // namespace
 }  // namespace inkwarden

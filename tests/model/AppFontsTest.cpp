@@ -42,7 +42,7 @@ TEST(AppFonts, TheBundledFontsAnswerToTheirFamilyNames) {
 }
 
 TEST(AppFonts, MissingFilesAreSkipped) {
-    testing::TemporaryDirectory fonts;
+    test::TemporaryDirectory fonts;
     std::filesystem::copy_file(std::filesystem::path(INKWARDEN_BIN_DIR) / "Inkwarden_InkwardenApp.bundle/fonts/Geist-Variable.ttf",
                                fonts / "Geist-Variable.ttf");
     EXPECT_EQ(registerFonts(fonts.path()), std::vector<std::filesystem::path>{fonts / "Geist-Variable.ttf"});

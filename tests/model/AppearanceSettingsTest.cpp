@@ -60,8 +60,8 @@ TEST(AppearanceSettings, CreationAppliesTheStoredModeWithoutWritingIt) {
 }
 
 TEST(AppearanceSettings, AnUnparsablePreferencesFileGivesAutomatic) {
-    testing::TemporaryDirectory home;
-    testing::writeFile(home / "preferences.json", "{\"appearance\": \"dark\",");
+    test::TemporaryDirectory home;
+    test::writeFile(home / "preferences.json", "{\"appearance\": \"dark\",");
     FilePreferences preferences(home / "preferences.json");
     RecordingAppearance appearance;
     AppearanceSettings settings(preferences, appearance);
@@ -69,7 +69,7 @@ TEST(AppearanceSettings, AnUnparsablePreferencesFileGivesAutomatic) {
     EXPECT_EQ(appearance.applied, std::vector<ColorScheme>{ColorScheme::followSystem});
 
     settings.setMode(AppearanceMode::dark);
-    EXPECT_EQ(testing::readFile(home / "preferences.json.corrupt"), "{\"appearance\": \"dark\",");
+    EXPECT_EQ(test::readFile(home / "preferences.json.corrupt"), "{\"appearance\": \"dark\",");
     EXPECT_EQ(FilePreferences(home / "preferences.json").string("appearance"), "dark");
 }
 

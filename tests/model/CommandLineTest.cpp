@@ -14,8 +14,8 @@ namespace inkwarden {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::TemporaryDirectory;
+using test::writeFile;
 using ::testing::ElementsAre;
 
 TEST(CommandLine, KeepsReadableMarkdownFilesInOrderAndSkipsTheRest) {
@@ -55,7 +55,7 @@ TEST_P(CommandLineParse, SortsArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, CommandLineParse,
+    CommandLine, CommandLineParse,
     ::testing::Values(
         ParseRow{"NoArguments", {}, {}},
         ParseRow{"PathsInOrder", {"b.md", "a.md"}, {Kind::open, {"b.md", "a.md"}, {}}},

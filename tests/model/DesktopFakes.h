@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace inkwarden::testing {
+namespace inkwarden::test {
 
 // Desktop services that record what the model asked of them.
 
@@ -50,4 +50,4 @@ public:
     int closes = 0;
 };
 
-}  // namespace inkwarden::testing
+}  // namespace inkwarden::test

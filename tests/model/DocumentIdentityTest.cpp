@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DocumentIdentity, DotsLinksAndTrailingSlashesNameOneDocument) {
-    const testing::TemporaryDirectory temporary;
+    const test::TemporaryDirectory temporary;
     // Resolved, so that a temporary directory behind a link still compares by its real name.
     const fs::path dir = fs::canonical(temporary.path());
     fs::create_directories(dir / "docs");

@@ -1,9 +1,11 @@
 #include "InkwardenApp/Model/DocumentPaneModel.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "support/GermanNumbers.h"
 #include "support/LogCapture.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
+#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::dispatchPendingEvents;
-using testing::LogCapture;
-using testing::LogLine;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::dispatchPendingEvents;
+using test::LogCapture;
+using test::LogLine;
+using test::TemporaryDirectory;
+using test::writeFile;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -38,6 +40,8 @@ LogLine rendered(const std::string& name, const std::string& context) {
 
 class DocumentPaneModelTest : public ::testing::Test {
 protected:
+    // Render times in the log read the same in every language.
+    test::GermanNumbers german;
     DocumentPaneModelTest()
         : service(scheduler, [this](std::string_view text) {
               ++renders;
@@ -177,7 +181,7 @@ const std::string noticeStart =
     "<p style=\"color:var(--text-secondary);text-align:center;padding:4em 2em;font-family:var(--font-sans);\">";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DocumentPaneFailureTest,
+    DocumentPaneModel, DocumentPaneFailureTest,
     ::testing::Values(
         FailureCase{"Missing", "gone.md", -1,
                     noticeStart + "<strong>File not found</strong><br><span style=\"font-size:0.85em;\">gone.md</span></p>"},
@@ -187,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NameEscaped", "a<b>&\"'.md", -1,
                     noticeStart + "<strong>File not found</strong><br><span style=\"font-size:0.85em;\">"
                                   "a&lt;b&gt;&amp;&quot;&#39;.md</span></p>"}),
-    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST(FailureFragment, NamesEachError) {
     EXPECT_THAT(failureFragment("/x/y.md", DocumentReadError::unreadable),

@@ -36,8 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::TemporaryDirectory;
+using test::writeFile;
 
 constexpr std::int64_t documentLimit = 10'000'000;
 
@@ -531,7 +531,7 @@ TEST_F(DocumentRenderServiceTest, ADocumentThatTakesTooLongIsStoppedWhileOthersA
     ASSERT_TRUE(helper.has_value());
     DocumentRenderService isolated(
         scheduler, std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper, .cpuLimit = 1s}));
-    const fs::path slow = file("wide.md", testing::wideTable(40'000));
+    const fs::path slow = file("wide.md", test::wideTable(40'000));
     const fs::path quick = file("quick.md", "# quick\n");
     std::optional<DocumentRenderResult> slowAnswer;
     std::optional<DocumentRenderResult> quickAnswer;
@@ -550,7 +550,7 @@ TEST_F(DocumentRenderServiceTest, CancellingARenderInAHelperStopsItAtOnce) {
     auto pool = std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper});
     RenderHelperPool& helpers = *pool;
     DocumentRenderService isolated(scheduler, std::move(pool));
-    const fs::path slow = file("wide.md", testing::wideTable(60'000));
+    const fs::path slow = file("wide.md", test::wideTable(60'000));
     std::optional<DocumentRenderResult> answer;
     auto request = isolated.render(slow, documentLimit, [&](DocumentRenderResult r) { answer = r; });
     ASSERT_TRUE(eventually([&] { return !helpers.helperProcesses().empty(); }));

@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/PinnedTimeZone.h"
 #include "support/TemporaryDirectory.h"
+#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,10 +16,10 @@
 namespace inkwarden {
 namespace {
 
-using testing::localTime;
-using testing::LogCapture;
-using testing::PinnedTimeZone;
-using testing::TemporaryDirectory;
+using test::localTime;
+using test::LogCapture;
+using test::PinnedTimeZone;
+using test::TemporaryDirectory;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -207,11 +208,10 @@ TEST_F(FileHistoryTest, AStoredValueThatDoesNotDecodeGivesAnEmptyHistoryAndStays
         "[{\"url\":\"file:///a.md\",\"openedAt\":\"1\"}]",
         "[{\"url\":\"file:///a.md\",\"openedAt\":true}]",
         "[{\"url\":\"file:///a.md\",\"openedAt\":1,\"creationDate\":\"yesterday\"}]",
-        "[{\"url\":\"file:///a.md\",\"openedAt\":1e300}]",
-        "[{\"url\":\"https://example.com/a.md\",\"openedAt\":1}]",
         "[{\"url\":\"file:///a%zz.md\",\"openedAt\":1}]",
+        "[{\"url\":\"file:///good.md\",\"openedAt\":1},{\"url\":\"two words\",\"openedAt\":1}]",
+        "[{\"url\":\"\",\"openedAt\":1}]",
         "[{\"url\":\"file:///a\xFF.md\",\"openedAt\":1}]",
-        "[{\"url\":\"file:///good.md\",\"openedAt\":1},{\"url\":\"relative.md\",\"openedAt\":1}]",
     };
     for (const std::string& bad : cases) {
         SCOPED_TRACE(bad);
@@ -221,6 +221,8 @@ TEST_F(FileHistoryTest, AStoredValueThatDoesNotDecodeGivesAnEmptyHistoryAndStays
         FileHistory loaded(stored, scheduler, clock);
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].category, "FileHistory");
+        EXPECT_THAT(log.lines()[0].message, ::testing::EndsWith("kept in " + key + ".corrupt.1"));
+        EXPECT_EQ(stored.keptAside(), std::vector<std::string>{bad});
         EXPECT_TRUE(loaded.files().empty());
         EXPECT_TRUE(loaded.groupedFiles().empty());
         scheduler.advance(1s);
@@ -231,6 +233,31 @@ TEST_F(FileHistoryTest, AStoredValueThatDoesNotDecodeGivesAnEmptyHistoryAndStays
         scheduler.advance(1s);
         EXPECT_EQ(stored.string(key), "[]");
     }
+}
+
+// A stored address is read as long as it parses as a URL, and a stamp as long as it is a number:
+// one odd entry must not cost the whole timeline. Addresses that name no local file stay as they
+// are and go back into the stored form unchanged.
+TEST_F(FileHistoryTest, EntriesWithAnyURLOrStampAreKeptAndWrittenBackAsTheyCame) {
+    preferences.setString(key,
+                          "[{\"url\":\"https://example.com/a.md\",\"openedAt\":1},"
+                          "{\"url\":\"file://server/share/b.md\",\"openedAt\":2},"
+                          "{\"url\":\"relative.md\",\"openedAt\":3},"
+                          "{\"url\":\"file:///n/far.md\",\"openedAt\":1e300,\"creationDate\":-1e300}]");
+    ASSERT_EQ(history().files().size(), 4u);
+    EXPECT_EQ(history().files()[0].url, "https://example.com/a.md");
+    EXPECT_EQ(history().files()[0].displayName(), "a");
+    EXPECT_EQ(history().files()[1].url, "file://server/share/b.md");
+    EXPECT_EQ(history().files()[2].url, "relative.md");
+    EXPECT_EQ(history().files()[3].url, "/n/far.md");
+    EXPECT_GT(history().files()[3].lastOpened, clock.now());
+    EXPECT_TRUE(preferences.keptAside().empty());
+
+    history().remove("relative.md");
+    history().flushPendingSave();
+    EXPECT_THAT(stored(), ::testing::StartsWith("[{\"url\":\"https://example.com/a.md\",\"openedAt\":1},"
+                                                "{\"url\":\"file://server/share/b.md\",\"openedAt\":2},"
+                                                "{\"url\":\"file:///n/far.md\",\"openedAt\":"));
 }
 
 TEST_F(FileHistoryTest, LoadingKeepsTheFrontmostOfEntriesThatNameOneDocument) {
@@ -349,8 +376,8 @@ TEST_P(FileHistoryGrouping, SortsByCalendarDaysInTheUsersZone) {
     EXPECT_EQ(groupHistoryFiles({entry}, c.now), (std::vector<HistorySection>{{c.group, {entry}}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FileHistoryGrouping, ::testing::ValuesIn(groupCases()),
-                         [](const ::testing::TestParamInfo<GroupCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(FileHistory, FileHistoryGrouping, ::testing::ValuesIn(groupCases()),
+                         test::CaseName());
 
 TEST_F(FileHistoryTest, GroupsKeepTimelineOrderAndAreRecomputedOnlyByAChange) {
     clock.set(localTime(2024, 5, 1, 12, 0));

@@ -1,9 +1,11 @@
 #include "InkwardenApp/Model/FileWatcher.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 
+#include "support/GermanNumbers.h"
 #include "support/MainLoop.h"
 #include "support/SavePatterns.h"
 #include "support/TemporaryDirectory.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::append;
-using testing::dispatchPendingEvents;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::append;
+using test::dispatchPendingEvents;
+using test::TemporaryDirectory;
+using test::writeFile;
 
 // How many inotify instances this process holds open.
 int openInotifyDescriptors() {
@@ -85,6 +87,8 @@ TEST(FileWatcherEvents, RewatchDelayDoublesFromATenthUpToTwoSeconds) {
 // causes it returns, so dispatching the main context right after a file operation delivers it.
 class FileWatcherTiming : public ::testing::Test {
 protected:
+    // Delays in the log read the same in every language.
+    test::GermanNumbers german;
     struct Line {
         long atMs;
         std::string message;
@@ -244,11 +248,11 @@ ino_t inodeOf(const fs::path& path) {
     return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-class FileWatcherSavePatterns : public ::testing::TestWithParam<testing::SavePattern> {};
+class FileWatcherSavePatterns : public ::testing::TestWithParam<test::SavePattern> {};
 
 TEST_P(FileWatcherSavePatterns, EachSaveReportsOnceAndTheFileIsStillFollowed) {
-    using testing::iterateMainLoopFor;
-    using testing::iterateMainLoopUntil;
+    using test::iterateMainLoopFor;
+    using test::iterateMainLoopUntil;
     TemporaryDirectory directory;
     const fs::path document = directory / "doc.md";
     writeFile(document, "# one\n");
@@ -272,10 +276,8 @@ TEST_P(FileWatcherSavePatterns, EachSaveReportsOnceAndTheFileIsStillFollowed) {
     EXPECT_EQ(changes, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealSaves, FileWatcherSavePatterns, ::testing::ValuesIn(testing::savePatterns()),
-                         [](const ::testing::TestParamInfo<testing::SavePattern>& pattern) {
-                             return std::string(pattern.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(FileWatcher, FileWatcherSavePatterns, ::testing::ValuesIn(test::savePatterns()),
+                         test::CaseName());
 
 }  // namespace
 }  // namespace inkwarden

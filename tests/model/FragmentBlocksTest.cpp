@@ -31,7 +31,7 @@ TEST_P(FragmentBlocksSplitTest, SplitsAtTopLevelElementsOnly) {
     EXPECT_EQ(joined, c.html);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fragments, FragmentBlocksSplitTest, testing::Values(
+INSTANTIATE_TEST_SUITE_P(FragmentBlocks, FragmentBlocksSplitTest, testing::Values(
     SplitCase{"Empty", "", std::vector<std::string>{}},
     SplitCase{"RenderedBlocks", "<h1 id=\"t\">T</h1>\n\n<p>a <em>b</em></p>\n\n<hr>\n\n<pre><code>&lt;x&gt;\n\n</code></pre>\n",
               std::vector<std::string>{"h1,#", "p,#", "hr,#", "pre,#"}},

@@ -35,7 +35,7 @@ TEST_P(KeyMonitorDecides, FirstMatchingRuleWins) {
 
 // Caps Lock never reaches these rows: the chord is the same with it (see the view tests of keyChord).
 INSTANTIATE_TEST_SUITE_P(
-    Rows, KeyMonitorDecides,
+    KeyMonitor, KeyMonitorDecides,
     ::testing::Values(
         KeyRow{"QuestionMarkTogglesOverlay", KeyChord::questionMark, {}, {Command::toggleHelpOverlay, Event::swallowed}},
         KeyRow{"QuestionMarkClosesOpenOverlay", KeyChord::questionMark, {!typing, overlay, !sidebar},
@@ -72,10 +72,10 @@ protected:
     VirtualScheduler scheduler;
     ManualWallClock clock{std::chrono::system_clock::from_time_t(1'700'000'000)};
     FileHistory history{preferences, scheduler, clock};
-    testing::FakeClipboard clipboard;
-    testing::FakeWorkspace workspace;
-    testing::FakeFileDialog dialog;
-    testing::FakeActiveWindow window;
+    test::FakeClipboard clipboard;
+    test::FakeWorkspace workspace;
+    test::FakeFileDialog dialog;
+    test::FakeActiveWindow window;
     NavigationState nav{history, scheduler, clipboard, workspace, dialog, window};
 };
 

@@ -1,14 +1,15 @@
 #include "InkwardenApp/Model/LocalCalendar.h"
 
 #include "support/PinnedTimeZone.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace inkwarden {
 namespace {
 
-using testing::localTime;
-using testing::PinnedTimeZone;
+using test::localTime;
+using test::PinnedTimeZone;
 using namespace std::chrono_literals;
 
 struct DayCase {
@@ -31,7 +32,7 @@ TEST_P(LocalCalendarDays, StartsOnLocalMidnight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LocalCalendarDays,
+    LocalCalendar, LocalCalendarDays,
     ::testing::Values(
         DayCase{"Midday", "Europe/Berlin", 2024, 6, 12, 13, 5, 0, 2024, 6, 12, 0},
         DayCase{"FirstSecondIsItsOwnDay", "Europe/Berlin", 2024, 6, 12, 0, 0, 0, 2024, 6, 12, 0},
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         // São Paulo moved its clocks from 00:00 to 01:00 that day: the day starts at 01:00.
         DayCase{"MidnightThatDoesNotExist", "America/Sao_Paulo", 2018, 11, 4, 12, 0, 0, 2018, 11, 4, 1},
         DayCase{"FarEastOfUTC", "Pacific/Kiritimati", 2024, 5, 1, 0, 30, 0, 2024, 5, 1, 0}),
-    [](const ::testing::TestParamInfo<DayCase>& param) { return param.param.name; });
+    test::CaseName());
 
 }  // namespace
 }  // namespace inkwarden

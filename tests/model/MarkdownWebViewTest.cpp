@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"
+#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ protected:
     double scrollFraction = 0;
     int activations = 0;
     RecordingPage page;
-    testing::FakeWorkspace workspace;
+    test::FakeWorkspace workspace;
     VirtualScheduler scheduler;
     std::unique_ptr<MarkdownWebView::Coordinator> coordinator;
 };
@@ -120,7 +121,7 @@ TEST_P(MarkdownWebViewUpdateTest, TurnsEachDifferenceIntoOnePageCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MarkdownWebViewUpdateTest,
+    MarkdownWebView, MarkdownWebViewUpdateTest,
     ::testing::Values(
         UpdateCase{"NothingChanged", [](MarkdownWebView&) {}, {}},
         UpdateCase{"CallbackAndBindingOnly",
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"call updateContent(html); html=<p>all</p>", "eval setTheme('light')",
                     "call findInPage(query); query=q", "eval findNext();", "eval findPrev();", "print"}}),
-    [](const ::testing::TestParamInfo<UpdateCase>& row) { return std::string(row.param.name); });
+    test::CaseName());
 
 TEST_F(MarkdownWebViewTest, ContentUpdateRestoresTheScrollPositionFiftyMillisecondsLater) {
     settled();
@@ -298,6 +299,7 @@ TEST_F(MarkdownWebViewTest, CompletionsAfterTheCoordinatorWentDoNothing) {
 }
 
 struct MessageCase {
+    const char* name;
     const char* channel;
     ScriptMessageBody body;
     std::vector<std::string> opened;
@@ -318,27 +320,29 @@ TEST_P(MarkdownWebViewMessageTest, AnswersOnlyWellFormedMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MarkdownWebViewMessageTest,
+    MarkdownWebView, MarkdownWebViewMessageTest,
     ::testing::Values(
-        MessageCase{"openURL", std::string("https://example.com/a?b#c"), {"https://example.com/a?b#c"}, 0.125, 0},
-        MessageCase{"openURL", std::string("HTTPS://EXAMPLE.COM/"), {"HTTPS://EXAMPLE.COM/"}, 0.125, 0},
-        MessageCase{"openURL", std::string("http://example.com/"), {"http://example.com/"}, 0.125, 0},
-        MessageCase{"openURL", std::string("mailto:reader@example.com"), {"mailto:reader@example.com"}, 0.125, 0},
-        MessageCase{"openURL", std::string("ftp://example.com/file"), {}, 0.125, 0},
-        MessageCase{"openURL", std::string("file:///etc/passwd"), {}, 0.125, 0},
-        MessageCase{"openURL", std::string("about:blank"), {}, 0.125, 0},
-        MessageCase{"openURL", std::string("javascript:alert(1)"), {}, 0.125, 0},
-        MessageCase{"openURL", std::string("no scheme at all"), {}, 0.125, 0},
-        MessageCase{"openURL", std::string(""), {}, 0.125, 0},
-        MessageCase{"openURL", 1.0, {}, 0.125, 0},
-        MessageCase{"scrollPosition", 0.75, {}, 0.75, 0},
-        MessageCase{"scrollPosition", std::string("0.75"), {}, 0.125, 0},
-        MessageCase{"scrollPosition", std::monostate{}, {}, 0.125, 0},
-        MessageCase{"paneActivated", std::monostate{}, {}, 0.125, 1},
-        MessageCase{"paneActivated", std::string("anything"), {}, 0.125, 1},
-        MessageCase{"somethingElse", std::string("https://example.com/"), {}, 0.125, 0}));
+        MessageCase{"OpenURLHttps", "openURL", std::string("https://example.com/a?b#c"), {"https://example.com/a?b#c"}, 0.125, 0},
+        MessageCase{"OpenURLUpperCaseScheme", "openURL", std::string("HTTPS://EXAMPLE.COM/"), {"HTTPS://EXAMPLE.COM/"}, 0.125, 0},
+        MessageCase{"OpenURLHttp", "openURL", std::string("http://example.com/"), {"http://example.com/"}, 0.125, 0},
+        MessageCase{"OpenURLMailto", "openURL", std::string("mailto:reader@example.com"), {"mailto:reader@example.com"}, 0.125, 0},
+        MessageCase{"OpenURLFtpIgnored", "openURL", std::string("ftp://example.com/file"), {}, 0.125, 0},
+        MessageCase{"OpenURLFileIgnored", "openURL", std::string("file:///etc/passwd"), {}, 0.125, 0},
+        MessageCase{"OpenURLAboutIgnored", "openURL", std::string("about:blank"), {}, 0.125, 0},
+        MessageCase{"OpenURLJavascriptIgnored", "openURL", std::string("javascript:alert(1)"), {}, 0.125, 0},
+        MessageCase{"OpenURLWithoutSchemeIgnored", "openURL", std::string("no scheme at all"), {}, 0.125, 0},
+        MessageCase{"OpenURLEmptyIgnored", "openURL", std::string(""), {}, 0.125, 0},
+        MessageCase{"OpenURLNumberIgnored", "openURL", 1.0, {}, 0.125, 0},
+        MessageCase{"ScrollPositionNumber", "scrollPosition", 0.75, {}, 0.75, 0},
+        MessageCase{"ScrollPositionStringIgnored", "scrollPosition", std::string("0.75"), {}, 0.125, 0},
+        MessageCase{"ScrollPositionNullIgnored", "scrollPosition", std::monostate{}, {}, 0.125, 0},
+        MessageCase{"PaneActivatedNull", "paneActivated", std::monostate{}, {}, 0.125, 1},
+        MessageCase{"PaneActivatedAnyBody", "paneActivated", std::string("anything"), {}, 0.125, 1},
+        MessageCase{"UnknownChannelIgnored", "somethingElse", std::string("https://example.com/"), {}, 0.125, 0}),
+    test::CaseName());
 
 struct NavigationCase {
+    const char* name;
     NavigationType type;
     const char* url;
     NavigationPolicy policy;
@@ -365,22 +369,23 @@ TEST_F(MarkdownWebViewTest, ALinkToAnAnchorOfThePageScrollsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MarkdownWebViewNavigationTest,
+    MarkdownWebView, MarkdownWebViewNavigationTest,
     ::testing::Values(
-        NavigationCase{NavigationType::other, "file:///docs/", NavigationPolicy::allow, {}},
-        NavigationCase{NavigationType::other, "file:///docs/#section", NavigationPolicy::allow, {}},
-        NavigationCase{NavigationType::other, "file:///docs/dropped.md", NavigationPolicy::cancel, {}},
-        NavigationCase{NavigationType::other, "about:blank", NavigationPolicy::cancel, {}},
-        NavigationCase{NavigationType::other, "https://example.com/", NavigationPolicy::cancel, {}},
-        NavigationCase{NavigationType::linkActivated, "file:///docs/#section", NavigationPolicy::cancel, {}},
-        NavigationCase{NavigationType::linkActivated, "file:///docs/", NavigationPolicy::cancel, {}},
-        NavigationCase{NavigationType::linkActivated, "HTTPS://example.com/", NavigationPolicy::cancel,
+        NavigationCase{"OwnLoadOfTheFolder", NavigationType::other, "file:///docs/", NavigationPolicy::allow, {}},
+        NavigationCase{"OwnLoadWithFragment", NavigationType::other, "file:///docs/#section", NavigationPolicy::allow, {}},
+        NavigationCase{"OtherDocumentLoadCancelled", NavigationType::other, "file:///docs/dropped.md", NavigationPolicy::cancel, {}},
+        NavigationCase{"AboutBlankCancelled", NavigationType::other, "about:blank", NavigationPolicy::cancel, {}},
+        NavigationCase{"RemoteLoadCancelled", NavigationType::other, "https://example.com/", NavigationPolicy::cancel, {}},
+        NavigationCase{"LinkToFragmentStaysInPage", NavigationType::linkActivated, "file:///docs/#section", NavigationPolicy::cancel, {}},
+        NavigationCase{"LinkToTheFolderCancelled", NavigationType::linkActivated, "file:///docs/", NavigationPolicy::cancel, {}},
+        NavigationCase{"LinkHttpsUpperCaseOpened", NavigationType::linkActivated, "HTTPS://example.com/", NavigationPolicy::cancel,
                        {"HTTPS://example.com/"}},
-        NavigationCase{NavigationType::linkActivated, "mailto:reader@example.com", NavigationPolicy::cancel,
+        NavigationCase{"LinkMailtoOpened", NavigationType::linkActivated, "mailto:reader@example.com", NavigationPolicy::cancel,
                        {"mailto:reader@example.com"}},
-        NavigationCase{NavigationType::linkActivated, "ftp://example.com/", NavigationPolicy::cancel, {}},
-        NavigationCase{NavigationType::linkActivated, "file:///docs/other.md", NavigationPolicy::cancel, {}},
-        NavigationCase{NavigationType::linkActivated, "", NavigationPolicy::cancel, {}}));
+        NavigationCase{"LinkFtpIgnored", NavigationType::linkActivated, "ftp://example.com/", NavigationPolicy::cancel, {}},
+        NavigationCase{"LinkOtherDocumentIgnored", NavigationType::linkActivated, "file:///docs/other.md", NavigationPolicy::cancel, {}},
+        NavigationCase{"LinkEmptyIgnored", NavigationType::linkActivated, "", NavigationPolicy::cancel, {}}),
+    test::CaseName());
 
 TEST(ShortestDecimal, ReadsBackAsTheSameNumber) {
     struct Case {

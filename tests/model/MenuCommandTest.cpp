@@ -21,10 +21,10 @@ protected:
     VirtualScheduler scheduler;
     ManualWallClock clock{std::chrono::system_clock::from_time_t(1'700'000'000)};
     FileHistory history{preferences, scheduler, clock};
-    testing::FakeClipboard clipboard;
-    testing::FakeWorkspace workspace;
-    testing::FakeFileDialog dialog;
-    testing::FakeActiveWindow window;
+    test::FakeClipboard clipboard;
+    test::FakeWorkspace workspace;
+    test::FakeFileDialog dialog;
+    test::FakeActiveWindow window;
     NavigationState nav{history, scheduler, clipboard, workspace, dialog, window};
 };
 
@@ -57,7 +57,7 @@ TEST_P(MenuInSituation, EnabledStatesAndTitles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Situations, MenuInSituation,
+    MenuCommand, MenuInSituation,
     ::testing::Values(
         MenuRow{"NoWindow", nullptr, documentCommands, "Show Timeline", "Open Split View"},
         MenuRow{"EmptyWindow", [](NavigationState&) {}, documentCommands, "Hide Timeline", "Open Split View"},

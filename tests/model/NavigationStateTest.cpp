@@ -3,6 +3,7 @@
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"
 #include "support/TemporaryDirectory.h"
+#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,11 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-using testing::FakeActiveWindow;
-using testing::FakeClipboard;
-using testing::FakeFileDialog;
-using testing::FakeWorkspace;
-using testing::TemporaryDirectory;
+using test::FakeActiveWindow;
+using test::FakeClipboard;
+using test::FakeFileDialog;
+using test::FakeWorkspace;
+using test::TemporaryDirectory;
 using URL = NavigationState::URL;
 
 class NavigationStateTest : public ::testing::Test {
@@ -113,7 +114,7 @@ TEST_P(PaneTransitions, LeaveThePanesAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PaneTransitions,
+    NavigationState, PaneTransitions,
     ::testing::Values(
         PaneCase{"SingleOpenReplacesPrimary", {A, {}, false, primary, B}, Command::openX, {X, {}, false, primary, B}},
         PaneCase{"SingleCloseEmptiesPrimary", {A, {}, false, primary, {}}, Command::closeActive, {{}, {}, false, primary, {}}},
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         PaneCase{"PrimaryActiveCloseMovesSplitDocumentOver", {A, B, true, primary, {}}, Command::closeActive, {B, {}, false, primary, B}},
         PaneCase{"PrimaryActiveCloseSplitKeepsPrimary", {A, B, true, primary, {}}, Command::closeSplit, {A, {}, false, primary, B}},
         PaneCase{"PrimaryActiveCloseWithEmptySplit", {A, {}, true, primary, B}, Command::closeActive, {{}, {}, false, primary, {}}}),
-    [](const ::testing::TestParamInfo<PaneCase>& param) { return param.param.name; });
+    test::CaseName());
 
 TEST_F(NavigationStateTest, StartsWithTheSidebarShownAndNothingOpen) {
     NavigationState& s = state();
@@ -191,10 +192,10 @@ TEST_P(Promotion, MovesTheFileToTheFrontAfterItsDelayWithItsAnimation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, Promotion,
+    NavigationState, Promotion,
     ::testing::Values(PromotionCase{"Navigate", false, 120ms, Animation::spring(0.4, 0.88, 0)},
                       PromotionCase{"FromFilter", true, 50ms, Animation::spring(0.3, 0.92, 0)}),
-    [](const ::testing::TestParamInfo<PromotionCase>& param) { return param.param.name; });
+    test::CaseName());
 
 TEST_F(NavigationStateTest, OnlyTheLastNavigationIsPromotedAndNeverAfterAnOpen) {
     const fs::path a = file("a.md"), b = file("b.md"), c = file("c.md"), d = file("d.md");
@@ -256,7 +257,7 @@ TEST_P(AdjacentFile, WalksTheTimelineAndWraps) {
 
 using D = Direction;
 INSTANTIATE_TEST_SUITE_P(
-    Table, AdjacentFile,
+    NavigationState, AdjacentFile,
     ::testing::Values(
         AdjacentCase{"Forward", {"a", "b", "c"}, "b", D::forward, "c"},
         AdjacentCase{"Backward", {"a", "b", "c"}, "b", D::backward, "a"},
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdjacentCase{"ActiveNotRememberedOpensTheFirst", {"a", "b", "c"}, "elsewhere", D::backward, "a"},
         AdjacentCase{"OneRememberedFileDoesNothing", {"a"}, "elsewhere", D::forward, std::nullopt},
         AdjacentCase{"NoDocumentDoesNothing", {"a", "b"}, std::nullopt, D::forward, std::nullopt}),
-    [](const ::testing::TestParamInfo<AdjacentCase>& param) { return param.param.name; });
+    test::CaseName());
 
 TEST_F(NavigationStateTest, NextFileWalksTheSplitPaneWhenItIsActive) {
     const fs::path a = file("a.md"), b = file("b.md"), c = file("c.md");
@@ -319,7 +320,7 @@ TEST_P(SidebarSelection, MovesWithinTheRowsWithoutWrapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SidebarSelection,
+    NavigationState, SidebarSelection,
     ::testing::Values(
         SelectionCase{"DownFromNothingSelectsFirst", {"a", "b", "c"}, std::nullopt, D::forward, "a"},
         SelectionCase{"UpFromNothingSelectsLast", {"a", "b", "c"}, std::nullopt, D::backward, "c"},
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"DownFromLastStays", {"a", "b", "c"}, "c", D::forward, "c"},
         SelectionCase{"SelectionFilteredAwayStartsOverAtTheEnd", {"a", "b"}, "gone", D::backward, "b"},
         SelectionCase{"NoRowsKeepsTheSelection", {}, "b", D::forward, "b"}),
-    [](const ::testing::TestParamInfo<SelectionCase>& param) { return param.param.name; });
+    test::CaseName());
 
 // Field side effects and notification.
 
@@ -410,6 +411,7 @@ TEST_F(NavigationStateTest, CopyDocumentPutsTheDecodedTextOnTheClipboardLater) {
     } cases[] = {
         {"utf8.md", "# Caf\xC3\xA9\n", "# Caf\xC3\xA9\n"},
         {"latin1.md", "# Caf\xE9\n", "# Caf\xC3\xA9\n"},
+        {"utf16.md", std::string("\xFF\xFE#\0 \0C\0a\0f\0\xE9\0\n\0", 16), "# Caf\xC3\xA9\n"},
         {"empty.md", "", ""},
     };
     for (const auto& c : cases) {

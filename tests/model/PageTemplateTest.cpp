@@ -15,9 +15,9 @@
 namespace inkwarden {
 namespace {
 
-using testing::readFile;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::readFile;
+using test::TemporaryDirectory;
+using test::writeFile;
 
 const std::filesystem::path builtBundle = std::filesystem::path(INKWARDEN_BIN_DIR) / "Inkwarden_InkwardenApp.bundle";
 

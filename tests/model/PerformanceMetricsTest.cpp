@@ -15,10 +15,10 @@
 namespace inkwarden {
 namespace {
 
-using testing::LogCapture;
-using testing::LogLine;
-using testing::readFile;
-using testing::TemporaryDirectory;
+using test::LogCapture;
+using test::LogLine;
+using test::readFile;
+using test::TemporaryDirectory;
 
 // Sets INKWARDEN_LOCAL_METRICS (or unsets it) for the life of the object.
 class MetricsSwitch {
@@ -98,7 +98,7 @@ TEST(PerformanceMetrics, RowFormat) {
 TEST(PerformanceMetrics, AppendsToAnExistingFileAndReportsOnlyFailedAppends) {
     MetricsSwitch metricsSwitch("1");
     TemporaryDirectory data;
-    testing::writeFile(data / "Inkwarden/perf-metrics.csv", "earlier row\n");
+    test::writeFile(data / "Inkwarden/perf-metrics.csv", "earlier row\n");
     {
         LogCapture log;
         PerformanceMetrics metrics(data.path());
@@ -136,7 +136,7 @@ TEST(PerformanceMetrics, AppendsToAnExistingFileAndReportsOnlyFailedAppends) {
     {
         // A plain file where the directory should be: the first write fails without a word.
         TemporaryDirectory blocked;
-        testing::writeFile(blocked / "Inkwarden", "");
+        test::writeFile(blocked / "Inkwarden", "");
         LogCapture log;
         PerformanceMetrics metrics(blocked.path());
         metrics.record("render_ms", 1, "appear");

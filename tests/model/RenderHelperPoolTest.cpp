@@ -28,7 +28,7 @@ void PrintTo(const RenderOutcome& outcome, std::ostream* out) {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LogCapture;
+using test::LogCapture;
 
 // Generous: helpers under the sanitisers on a loaded machine start and render slowly.
 constexpr auto patience = 60s;
@@ -106,7 +106,7 @@ std::string largeDocument() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HelperRenderTest,
+    RenderHelperPool, HelperRenderTest,
     ::testing::Values(HelperRenderCase{"Empty", ""},
                       HelperRenderCase{"FrontMatterIsStripped", "---\ntitle: x\n---\n# Body\n"},
                       HelperRenderCase{"RawHTMLIsSanitised", "<script>alert(1)</script>\n\n<b onclick=x>b</b>\n"},
@@ -126,7 +126,7 @@ TEST(RenderHelperPool, OneHelperServesRenderAfterRenderWhenTheyComeOneAtATime) {
 
 TEST(RenderHelperPool, ASlowRenderHoldsUpNobodyAndEndsAtOnceWhenStopped) {
     RenderHelperPool pool(helperOptions());
-    PendingRender slow(pool, testing::wideTable(60'000));
+    PendingRender slow(pool, test::wideTable(60'000));
     ASSERT_TRUE(helpersBecome(pool, 1));
     const pid_t slowHelper = pool.helperProcesses().front();
 
@@ -143,7 +143,7 @@ TEST(RenderHelperPool, ASlowRenderHoldsUpNobodyAndEndsAtOnceWhenStopped) {
 
 TEST(RenderHelperPool, ARenderThatUsesUpItsProcessorTimeIsEndedAsTooSlow) {
     RenderHelperPool pool(helperOptions(1s));
-    PendingRender slow(pool, testing::wideTable(40'000));
+    PendingRender slow(pool, test::wideTable(40'000));
     ASSERT_TRUE(helpersBecome(pool, 1));
     const pid_t helper = pool.helperProcesses().front();
     EXPECT_EQ(slow.outcome(), outcomeOf(RenderOutcome::Kind::tooSlow));
@@ -154,7 +154,7 @@ TEST(RenderHelperPool, ARenderThatUsesUpItsProcessorTimeIsEndedAsTooSlow) {
 
 TEST(RenderHelperPool, AHelperThatRenderedALargeDocumentEndsSoItsMemoryGoesBack) {
     RenderHelperPool pool(helperOptions());
-    const std::string heavy = testing::unclosedEmphasis(300'000);  // 900 KB, over 100 MB to render
+    const std::string heavy = test::unclosedEmphasis(300'000);  // 900 KB, over 100 MB to render
     EXPECT_EQ(PendingRender(pool, heavy).outcome(), rendered(heavy));
     EXPECT_TRUE(pool.helperProcesses().empty());
     EXPECT_EQ(PendingRender(pool, "# next\n").outcome(), rendered("# next\n"));
@@ -164,11 +164,11 @@ TEST(RenderHelperPool, AHelperThatRenderedALargeDocumentEndsSoItsMemoryGoesBack)
 TEST(RenderHelperPool, AHelperThatCrashesFailsItsRenderAndTheNextStartsAfresh) {
     LogCapture log;
     RenderHelperPool pool(helperOptions());
-    PendingRender slow(pool, testing::wideTable(60'000));
+    PendingRender slow(pool, test::wideTable(60'000));
     ASSERT_TRUE(helpersBecome(pool, 1));
     ::kill(pool.helperProcesses().front(), SIGSEGV);
     EXPECT_EQ(slow.outcome(), outcomeOf(RenderOutcome::Kind::failed));
-    EXPECT_THAT(log.lines(), ::testing::Contains(testing::LogLine{
+    EXPECT_THAT(log.lines(), ::testing::Contains(test::LogLine{
                                  LogLevel::error, "RenderHelper", "The render helper ended unexpectedly (signal SIGSEGV)"}));
     EXPECT_EQ(PendingRender(pool, "# next\n").outcome(), rendered("# next\n"));
 }
@@ -184,8 +184,8 @@ TEST(RenderHelperPool, AHelperThatDiedWhileIdleIsReplacedWithoutLosingTheRender)
 
 TEST(RenderHelperPool, DestroyingThePoolStopsItsRendersAndEndsItsHelpers) {
     auto pool = std::make_unique<RenderHelperPool>(helperOptions());
-    PendingRender slow(*pool, testing::wideTable(60'000));
-    PendingRender other(*pool, testing::wideTable(60'000));
+    PendingRender slow(*pool, test::wideTable(60'000));
+    PendingRender other(*pool, test::wideTable(60'000));
     ASSERT_TRUE(helpersBecome(*pool, 2));
     const auto helpers = pool->helperProcesses();
     pool.reset();
@@ -201,7 +201,7 @@ TEST(RenderHelperPool, WithoutItsProgramThePoolRendersInProcessAndSaysSoOnce) {
     EXPECT_EQ(PendingRender(pool, "# two\n").outcome(), rendered("# two\n"));
     const auto lines = log.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const testing::LogLine& line) { return line.category == "RenderHelper"; }),
+                            [](const test::LogLine& line) { return line.category == "RenderHelper"; }),
               1);
 }
 

@@ -7,7 +7,7 @@
 namespace inkwarden {
 namespace {
 
-using testing::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 TEST(ResourceBundle, LooksInTheInstalledLocationFirstThenBesideTheProgram) {
     EXPECT_EQ(resourceBundleCandidates("/opt/ink/bin/inkwarden"),
@@ -19,7 +19,7 @@ TEST(ResourceBundle, LooksInTheInstalledLocationFirstThenBesideTheProgram) {
     std::filesystem::create_directories(candidates[1]);
     EXPECT_EQ(locateResourceBundle(candidates).root, candidates[1]);
     // A plain file of that name is no bundle.
-    testing::writeFile(candidates[0], "");
+    test::writeFile(candidates[0], "");
     EXPECT_EQ(locateResourceBundle(candidates).root, candidates[1]);
     std::filesystem::remove(candidates[0]);
     std::filesystem::create_directories(candidates[0]);

@@ -10,8 +10,8 @@
 namespace inkwarden {
 namespace {
 
-using testing::LogCapture;
-using testing::LogLine;
+using test::LogCapture;
+using test::LogLine;
 
 TEST(Telemetry, TheBuildSettingWinsWhenNotBlankElseTheEnvironment) {
     struct Case {

@@ -37,7 +37,7 @@ TEST_P(TimelineFilterTest, MatchesNameOrFolderOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Queries, TimelineFilterTest,
+    TimelineFilter, TimelineFilterTest,
     ::testing::Values(
         FilterCase{"EmptyMatchesNothing", "", {}},
         FilterCase{"NameOrFolderIgnoringCase", "note", {"Notes.md", "groceries.md"}},
@@ -75,7 +75,7 @@ TEST_P(TimelineRowStateTest, BarAndBadgesFollowThePanes) {
 
 // Fields: isPrimary, isSplit, hasSplit, isActive, isOpen.
 INSTANTIATE_TEST_SUITE_P(
-    Panes, TimelineRowStateTest,
+    TimelineFilter, TimelineRowStateTest,
     ::testing::Values(
         RowStateCase{"OnePane", "/a.md", std::nullopt, ActivePane::primary, {true, false, false, true, true}, {}},
         RowStateCase{"OnePaneIgnoresActiveSplit", "/a.md", std::nullopt, ActivePane::split,

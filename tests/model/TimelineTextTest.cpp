@@ -11,8 +11,8 @@ namespace inkwarden {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::localTime;
-using testing::PinnedTimeZone;
+using test::localTime;
+using test::PinnedTimeZone;
 
 // Berlin on a Wednesday afternoon, English (United States) names and hours.
 class TimelineTextTest : public ::testing::Test {
@@ -36,7 +36,7 @@ class RelativeTimeTest : public TimelineTextTest, public ::testing::WithParamInt
 TEST_P(RelativeTimeTest, ReadsAsTheRowSaysIt) { EXPECT_EQ(ago(GetParam().instant(now)), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ages, RelativeTimeTest,
+    TimelineText, RelativeTimeTest,
     ::testing::Values(
         RelativeCase{"FiftyNineSeconds", [](Instant n) { return n - 59s; }, "just now"},
         RelativeCase{"InTheFuture", [](Instant n) { return n + 2h; }, "just now"},

@@ -51,7 +51,7 @@ TEST_P(UpdaterFeed, AnswersForVersion0_9_2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, UpdaterFeed,
+    Updater, UpdaterFeed,
     ::testing::Values(
         FeedRow{"Newer", R"({"version": "0.10.0", "url": "https://example.org/r"})",
                 {Kind::available, "0.10.0", "https://example.org/r", ""}},

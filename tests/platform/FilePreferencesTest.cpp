@@ -15,10 +15,10 @@
 namespace inkwarden {
 namespace {
 
-using testing::LogCapture;
-using testing::readFile;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::LogCapture;
+using test::readFile;
+using test::TemporaryDirectory;
+using test::writeFile;
 
 nlohmann::json readJSON(const std::filesystem::path& path) { return nlohmann::json::parse(readFile(path)); }
 
@@ -70,6 +70,29 @@ TEST(FilePreferences, AnUnparsableFileReadsAsEmptyAndIsKeptAsideBeforeTheFirstWr
         EXPECT_EQ(readFile(home / "preferences.json.corrupt.1"), "second");
         EXPECT_EQ(readJSON(file), (nlohmann::json{{"fileHistory_v3", "[]"}}));
     }
+}
+
+// A value set aside is never lost to a later copy: each distinct value gets a file of its own,
+// and the same value kept again at the next start reuses its copy instead of piling up.
+TEST(FilePreferences, KeepsAValueAsideBesideTheFileWithoutEverReplacingACopy) {
+    TemporaryDirectory home;
+    const auto file = home / "preferences.json";
+    FilePreferences preferences(file);
+    EXPECT_EQ(preferences.keepAside("fileHistory_v3"), std::nullopt);
+
+    writeFile(home / "preferences.json.fileHistory_v3.corrupt", "from someone else");
+    preferences.setString("fileHistory_v3", "[{broken");
+    const auto first = preferences.keepAside("fileHistory_v3");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, (home / "preferences.json.fileHistory_v3.corrupt.1").string());
+    EXPECT_EQ(readFile(*first), "[{broken");
+    EXPECT_EQ(preferences.keepAside("fileHistory_v3"), first);
+
+    preferences.setString("fileHistory_v3", "[{broken again");
+    EXPECT_EQ(preferences.keepAside("fileHistory_v3"), (home / "preferences.json.fileHistory_v3.corrupt.2").string());
+    EXPECT_EQ(readFile(home / "preferences.json.fileHistory_v3.corrupt"), "from someone else");
+    EXPECT_EQ(readFile(*first), "[{broken");
+    EXPECT_EQ(preferences.string("fileHistory_v3"), "[{broken again");
 }
 
 TEST(FilePreferences, MergesKeysWrittenByAnotherProcessAndRemovesLeftoverTemporaryFiles) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace inkwarden::testing {
+namespace inkwarden::test {
 
 struct LogLine {
     LogLevel level;
@@ -38,4 +38,4 @@ private:
     std::vector<LogLine> lines_;
 };
 
-}  // namespace inkwarden::testing
+}  // namespace inkwarden::test

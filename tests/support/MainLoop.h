@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-namespace inkwarden::testing {
+namespace inkwarden::test {
 
 // Iterates the default GLib main context, blocking between events, until done() holds or bound has
 // passed; returns done(). Waiting this way lets the real loop deliver file events and timers.
@@ -35,4 +35,4 @@ inline void dispatchPendingEvents() {
     }
 }
 
-}  // namespace inkwarden::testing
+}  // namespace inkwarden::test

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace inkwarden::testing {
+namespace inkwarden::test {
 
 // Sets TZ for the lifetime of the object and restores the previous setting afterwards, so tests
 // that depend on calendar days give the same result on every machine.
@@ -48,4 +48,4 @@ inline Instant localTime(int year, int month, int day, int hour = 0, int minute 
     return std::chrono::system_clock::from_time_t(mktime(&local));
 }
 
-}  // namespace inkwarden::testing
+}  // namespace inkwarden::test

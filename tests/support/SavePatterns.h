@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace inkwarden::testing {
+namespace inkwarden::test {
 
 // Appends bytes to the file at path.
 inline void append(const std::filesystem::path& path, const std::string& bytes) {
@@ -103,4 +103,4 @@ inline std::vector<SavePattern> savePatterns() {
     };
 }
 
-}  // namespace inkwarden::testing
+}  // namespace inkwarden::test

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace inkwarden::testing {
+namespace inkwarden::test {
 
 // A GitHub table of the given width with one body row. cmark-gfm 0.29 parses such tables in time
 // quadratic in the number of columns: about 0.3 s for 10 000 columns here, 6 s for 40 000 and a
@@ -28,4 +28,4 @@ inline std::string unclosedEmphasis(int count) {
     return text;
 }
 
-}  // namespace inkwarden::testing
+}  // namespace inkwarden::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace inkwarden::testing {
+namespace inkwarden::test {
 
 // A fresh directory under the system's temporary directory, removed with everything in it when the
 // object goes.
@@ -45,4 +45,4 @@ inline void writeFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-}  // namespace inkwarden::testing
+}  // namespace inkwarden::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -26,14 +27,14 @@ protected:
         return dir_ / name;
     }
 
-    ToolRun run(const std::string& arguments) {
-        const std::string command = std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render " + arguments + " >" +
+    ToolRun run(const std::string& arguments, const std::string& prefix = "") {
+        const std::string command = prefix + std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render " + arguments + " >" +
                                     (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, inkwarden::testing::readFile(dir_ / "out"), inkwarden::testing::readFile(dir_ / "err")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, inkwarden::test::readFile(dir_ / "out"), inkwarden::test::readFile(dir_ / "err")};
     }
 
-    inkwarden::testing::TemporaryDirectory directory_;
+    inkwarden::test::TemporaryDirectory directory_;
     const fs::path& dir_ = directory_.path();
 };
 
@@ -72,6 +73,28 @@ TEST_F(RenderTool, ReportsErrorsAndUsageWithTheirExitStatus) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("usage:"));
     EXPECT_EQ(help.err, "");
+}
+
+// The tool must end on anything it is given: a FIFO with no writer, a device that never ends, a
+// file above the reader's limit each get one line on standard error and status 1.
+TEST_F(RenderTool, ReadsOnlyRegularFilesWithinTheLimit) {
+    const fs::path fifo = dir_ / "pipe.md";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path large = write("large.md", std::string(10'000'001, 'a'));
+    const fs::path atLimit = write("limit.md", std::string(10'000'000, 'a'));
+    struct Row {
+        fs::path path;
+        const char* reason;
+    };
+    for (const Row& row : {Row{fifo, "not a regular file"}, Row{"/dev/zero", "not a regular file"},
+                           Row{large, "larger than the 10000000-byte limit"}}) {
+        // timeout(1) turns a tool that hangs into a failure instead of a stuck test run.
+        const ToolRun result = run("--sanitize " + row.path.string(), "timeout 20 ");
+        EXPECT_EQ(result.status, 1) << row.path;
+        EXPECT_EQ(result.err, "inkwarden-render: " + row.path.string() + ": " + row.reason + "\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(run("--sanitize " + atLimit.string()).status, 0);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ protected:
 
     // The panel's size once GTK has laid it out and the list has finished sliding.
     static std::pair<int, int> settledSize(Gtk::Window& window) {
-        testing::iterateMainLoopFor(400ms);
+        test::iterateMainLoopFor(400ms);
         return {window.get_width(), window.get_height()};
     }
 };
@@ -41,7 +41,7 @@ TEST_F(AboutWindowTest, ClosedPanelReopensFolded) {
     click(panel.window()->acknowledgmentsButton());
     EXPECT_TRUE(panel.window()->showAcknowledgments());
     panel.window()->close();
-    testing::dispatchPendingEvents();
+    test::dispatchPendingEvents();
     panel.show(nullptr, nullptr);
     EXPECT_TRUE(panel.window()->is_visible());
     EXPECT_FALSE(panel.window()->showAcknowledgments());

@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::TemporaryDirectory;
-using testing::readFile;
-using testing::writeFile;
+using test::TemporaryDirectory;
+using test::readFile;
+using test::writeFile;
 
 constexpr const char* applicationID = "com.tarnbridge.Inkwarden";
 constexpr const char* objectPath = "/com/tarnbridge/Inkwarden";
@@ -27,7 +27,7 @@ constexpr const char* objectPath = "/com/tarnbridge/Inkwarden";
 // Polls done() every 20 ms until it holds or bound has passed, running the main loop meanwhile.
 bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
     const guint ticker = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    const bool held = testing::iterateMainLoopUntil(done, bound);
+    const bool held = test::iterateMainLoopUntil(done, bound);
     g_source_remove(ticker);
     return held;
 }
@@ -144,7 +144,7 @@ protected:
                 result->status = status;
             },
             &exit);
-        if (!testing::iterateMainLoopUntil([&] { return exit.ended; }, 30s)) return -1;
+        if (!test::iterateMainLoopUntil([&] { return exit.ended; }, 30s)) return -1;
         primary = 0;
         return WIFEXITED(exit.status) ? WEXITSTATUS(exit.status) : -1;
     }

@@ -4,6 +4,7 @@
 #include "InkwardenApp/Model/FragmentBlocks.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "views/WebViewFixture.h"
+#include "support/Corpus.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,9 @@ constexpr const char* contentState =
 class ContentBlocksTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ContentBlocksTest, BlockUpdatesLeaveThePageAWholeReplacementGives) {
-    const std::filesystem::path path = std::filesystem::path(INKWARDEN_CORPUS_DIR) / "docs" / GetParam();
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no shared corpus";
+    const auto corpus = test::wholeCorpus();
+    if (!corpus) GTEST_SKIP() << test::wholeCorpusMissing();
+    const std::filesystem::path path = *corpus / "docs" / GetParam();
     const std::vector<std::string> versions = versionsOf(readFile(path));
 
     WebViewFixture blocks;
@@ -110,7 +112,7 @@ TEST_P(ContentBlocksTest, BlockUpdatesLeaveThePageAWholeReplacementGives) {
     EXPECT_GE(blockUpdates, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(CorpusDocuments, ContentBlocksTest,
+INSTANTIATE_TEST_SUITE_P(ContentBlocks, ContentBlocksTest,
                          ::testing::Values("express/Readme.md", "highlight.js/README.md", "eslint/README.md",
                                            "next/dist/docs/messages/blocking-prerender-random.md",
                                            "eslint-plugin-import/docs/rules/no-deprecated.md"),

@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::WebViewFixture;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::TemporaryDirectory;
+using test::writeFile;
 
 // The application's own widgets are not under test here, only the page's theme.
 class IgnoredAppearance final : public Appearance {
@@ -58,10 +58,10 @@ protected:
     MemoryPreferences preferences;
     ManualWallClock clock{std::chrono::system_clock::from_time_t(1'700'000'000)};
     FileHistory history{preferences, Scheduler::main(), clock};
-    testing::FakeClipboard clipboard;
-    testing::FakeWorkspace workspace;
-    testing::FakeFileDialog fileDialog;
-    testing::FakeActiveWindow activeWindow;
+    test::FakeClipboard clipboard;
+    test::FakeWorkspace workspace;
+    test::FakeFileDialog fileDialog;
+    test::FakeActiveWindow activeWindow;
     NavigationState nav{history, Scheduler::main(), clipboard, workspace, fileDialog, activeWindow};
     IgnoredAppearance ignoredAppearance;
     AppearanceSettings appearance{preferences, ignoredAppearance};
@@ -208,7 +208,7 @@ TEST_P(ContentTitleTest, NamesTheDocumentsAndSetsTheActiveOneInSemibold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    States, ContentTitleTest,
+    ContentView, ContentTitleTest,
     ::testing::Values(
         TitleCase{"NoDocument", {false}, "Inkwarden", "", false, false},
         TitleCase{"NoDocumentSplitShown", {false, true}, "Inkwarden", "", false, false},
@@ -254,7 +254,7 @@ TEST_P(ContentRoutingTest, StripsAndRequestsFollowTheActivePaneOnlyInSplitView) 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    States, ContentRoutingTest,
+    ContentView, ContentRoutingTest,
     ::testing::Values(
         RoutingCase{"OnePane", {}, false, false, true, false},
         RoutingCase{"OnePaneSplitMarkedActive", {true, false, false, ActivePane::split}, false, false, true, false},

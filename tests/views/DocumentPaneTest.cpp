@@ -4,12 +4,15 @@
 #include "InkwardenApp/Model/RenderHelperPool.h"
 
 #include "model/DesktopFakes.h"
+#include "support/MainLoop.h"
 #include "support/SlowDocuments.h"
 #include "support/TemporaryDirectory.h"
 #include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
+#include "support/CaseName.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/root.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,8 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::WebViewFixture;
-using testing::TemporaryDirectory;
-using testing::writeFile;
+using test::TemporaryDirectory;
+using test::writeFile;
 using ::testing::ElementsAre;
 
 // A document pane in a window of its own, with its own render service on the main loop and links
@@ -52,7 +55,7 @@ protected:
 
     TemporaryDirectory directory;
     const fs::path document = directory / "notes" / "document.md";
-    testing::FakeWorkspace workspace;
+    test::FakeWorkspace workspace;
     DocumentRenderService service{Scheduler::main()};
     std::unique_ptr<DocumentPane> pane;
     std::unique_ptr<WebViewFixture> page;
@@ -93,16 +96,16 @@ TEST_P(DocumentPaneNoticeTest, ShowsWhyTheDocumentCannotBeRead) {
     EXPECT_EQ(page->evaluateString("document.querySelector('#content span').textContent"), "document.md");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DocumentPaneNoticeTest,
+INSTANTIATE_TEST_SUITE_P(DocumentPane, DocumentPaneNoticeTest,
                          ::testing::Values(NoticeCase{"Missing", -1, "File not found"},
                                            NoticeCase{"TooLarge", 10'000'001, "File exceeds 10 MB limit"}),
-                         [](const ::testing::TestParamInfo<NoticeCase>& row) { return std::string(row.param.name); });
+                         test::CaseName());
 
 TEST_F(DocumentPaneTest, ADocumentThatTakesTooLongSaysSoAndItsNextSaveIsShown) {
     DocumentRenderService quickToGiveUp(
         Scheduler::main(), std::make_unique<RenderHelperPool>(RenderHelperPool::Options{
                                .executable = RenderHelperPool::locateHelper().value_or(""), .cpuLimit = 1s}));
-    writeFile(document, testing::wideTable(40'000));
+    writeFile(document, test::wideTable(40'000));
     open(document, quickToGiveUp);
     waitForText("This document takes too long to display");
     EXPECT_EQ(page->evaluateString("document.querySelector('#content span').textContent"), "document.md");
@@ -229,7 +232,29 @@ INSTANTIATE_TEST_SUITE_P(Moments, DocumentPaneKillTest,
                                            KillCase{"WhileThePageLoads", Kill::whileThePageLoads},
                                            KillCase{"WhileAnUpdateIsInFlight", Kill::whileAnUpdateIsInFlight},
                                            KillCase{"DuringFind", Kill::duringFind}),
-                         [](const ::testing::TestParamInfo<KillCase>& row) { return std::string(row.param.name); });
+                         test::CaseName());
+
+// Ctrl+F and then typing at once: the first letter belongs in the field, so the field holds the
+// focus before the request that showed the bar returns, while the bar has only begun to slide in.
+TEST_F(DocumentPaneTest, TheFindFieldHasTheFocusAsSoonAsTheBarIsAskedFor) {
+    writeFile(document, "alpha beta\n");
+    open(document);
+    waitForText("beta");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        gtk_widget_grab_focus(GTK_WIDGET(pane->webView().webView()));  // the keyboard is with the page, as while reading
+        test::dispatchPendingEvents();
+        pane->model().setShowFindBar(true);
+        Gtk::Widget* focus = pane->get_root()->get_focus();
+        EXPECT_TRUE(focus && (focus == &pane->findField() || focus->is_ancestor(pane->findField())));
+        EXPECT_TRUE(pane->findField().get_mapped());
+        page->sendKey("x");
+        page->runUntil([&] { return !pane->findField().get_text().empty(); }, "the letter to reach the field");
+        EXPECT_EQ(pane->findField().get_text(), "x");
+        pane->model().setShowFindBar(false);
+        page->runUntil([&] { return !pane->findField().get_mapped(); }, "the find bar to close");
+    }
+}
 
 TEST_F(DocumentPaneTest, TheFindBarFindsMovesAndClears) {
     writeFile(document, "alpha beta alpha gamma alpha\n");

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using testing::localTime;
+using test::localTime;
 
 // A sidebar on a timeline of its own, on virtual time, with the desktop faked and every callback
 // recorded.
@@ -65,13 +65,13 @@ protected:
         return *found;
     }
 
-    testing::PinnedTimeZone zone{"Europe/Berlin"};
+    test::PinnedTimeZone zone{"Europe/Berlin"};
     VirtualScheduler scheduler;
     ManualWallClock clock;
     MemoryPreferences preferences;
     FileHistory history{preferences, scheduler, clock};
-    testing::FakeClipboard clipboard;
-    testing::FakeWorkspace workspace;
+    test::FakeClipboard clipboard;
+    test::FakeWorkspace workspace;
     HistorySidebar sidebar{history, scheduler, clock, clipboard, workspace};
 
     std::vector<fs::path> selected;
@@ -247,7 +247,7 @@ TEST_F(HistorySidebarTest, NewestHoverPauseDecidesWhenHighlightingReturns) {
 }
 
 TEST_F(HistorySidebarTest, DropsOpenEveryMarkdownFileAndAreAlwaysAccepted) {
-    testing::TemporaryDirectory directory;
+    test::TemporaryDirectory directory;
     const fs::path root = fs::canonical(directory.path());
     fs::create_directories(root / "folder.md");
     for (const char* name : {"one.md", "two.markdown", "shout.MD", "picture.png", "paper.pdf"}) {
@@ -311,7 +311,7 @@ TEST_P(TimelineRowBadgeTest, BarsAndBadgesNameThePanes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Panes, TimelineRowBadgeTest,
+    HistorySidebar, TimelineRowBadgeTest,
     ::testing::Values(
         BadgeCase{"OnePane", "/d/a.md", std::nullopt, ActivePane::primary, "", "active", "", ""},
         BadgeCase{"SplitActive", "/d/a.md", "/d/b.md", ActivePane::split, "1", "open", "2", "active"},

@@ -32,7 +32,7 @@ const M capsLock = M::LOCK_MASK;
 const M numLock = static_cast<M>(1 << 4);
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, KeyChordOf,
+    KeyChords, KeyChordOf,
     ::testing::Values(
         ChordRow{"QuestionMarkWithShift", GDK_KEY_question, M::SHIFT_MASK, KeyChord::questionMark},
         ChordRow{"QuestionMarkOnLayoutWithoutShift", GDK_KEY_question, none, KeyChord::questionMark},

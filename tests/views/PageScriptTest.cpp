@@ -54,6 +54,13 @@ protected:
                                          " function (m) { return m.style.background; })"))
             .get<std::vector<std::string>>();
     }
+
+    std::vector<std::string> markClasses()
+    {
+        return json::parse(page.evaluate("Array.prototype.map.call(document.querySelectorAll('#content mark'),"
+                                         " function (m) { return m.className; })"))
+            .get<std::vector<std::string>>();
+    }
 };
 
 TEST_F(PageScriptTest, ScrollKeysMoveByLinesHalfPagesAndPages)
@@ -386,7 +393,7 @@ TEST_F(PageScriptTest, FindMarksCarryTheirClassAndStyleAndCycle)
     json first = json::parse(page.evaluate(
         "(function () { var m = document.querySelector('#content mark');"
         " return [m.className, m.getAttribute('style')]; })()"));
-    EXPECT_EQ(first[0], "find-highlight");
+    EXPECT_EQ(first[0], "find-highlight find-current");
     EXPECT_EQ(first[1],
         "background: rgba(0, 96, 57, 0.35); color: inherit; border-radius: 2px; padding: 0px 1px;");
 
@@ -400,6 +407,13 @@ TEST_F(PageScriptTest, FindMarksCarryTheirClassAndStyleAndCycle)
     page.evaluate("findNext()");
     EXPECT_EQ(markBackgrounds(), (std::vector<std::string>{other, current, other}));
     EXPECT_EQ(page.evaluateNumber("findCurrentIdx"), 1);
+    // The style sheet tells the current match by its class, not by the tint written inline.
+    EXPECT_EQ(markClasses(), (std::vector<std::string>{"find-highlight", "find-highlight find-current", "find-highlight"}));
+    const std::string currentColour = page.evaluate(
+        "getComputedStyle(document.querySelectorAll('#content mark')[1]).backgroundColor");
+    const std::string otherColour = page.evaluate(
+        "getComputedStyle(document.querySelectorAll('#content mark')[0]).backgroundColor");
+    EXPECT_NE(currentColour, otherColour);
 }
 
 TEST_F(PageScriptTest, FindScrollsTheCurrentMatchToTheMiddle)

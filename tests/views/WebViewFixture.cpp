@@ -1,5 +1,6 @@
 #include "views/WebViewFixture.h"
 
+#include "InkwardenApp/Model/PageInterface.h"
 #include "InkwardenApp/Model/PageScript.h"
 #include "InkwardenApp/Model/PageTemplate.h"
 
@@ -16,8 +17,6 @@
 namespace inkwarden::test {
 
 namespace {
-
-constexpr const char* channelNames[] = {"openURL", "scrollPosition", "paneActivated"};
 
 // Frames the scroll position must stay put before a smooth scroll counts as ended. WebKit's
 // smooth scrolls move on every frame until they arrive, so a few still frames mean it is over.
@@ -119,7 +118,7 @@ WebViewFixture::WebViewFixture() : WebViewFixture(Options{}) {}
 
 WebViewFixture::WebViewFixture(Options opts)
     : options(std::move(opts)),
-      channels{{this, channelNames[0]}, {this, channelNames[1]}, {this, channelNames[2]}}
+      channels{{this, PageInterface::messageChannels[0]}, {this, PageInterface::messageChannels[1]}, {this, PageInterface::messageChannels[2]}}
 {
     ensureDisplay();
 
@@ -159,7 +158,7 @@ WebViewFixture::WebViewFixture(GtkWidget* content, WebKitWebView* webView)
 
 WebViewFixture::WebViewFixture(GtkWidget* content, WebKitWebView* webView, Options opts)
     : options(std::move(opts)),
-      channels{{this, channelNames[0]}, {this, channelNames[1]}, {this, channelNames[2]}},
+      channels{{this, PageInterface::messageChannels[0]}, {this, PageInterface::messageChannels[1]}, {this, PageInterface::messageChannels[2]}},
       view(webView)
 {
     ensureDisplay();

@@ -1,23 +1,11 @@
-#include "core/RawHTMLCorpus.h"
+#include "support/RawHTML.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+namespace inkwarden::test {
 
-namespace inkwarden {
-
-namespace {
-
-std::vector<std::string> load() {
-    std::ifstream file(INKWARDEN_CORPUS_DIR "/all.md", std::ios::binary);
-    if (!file) throw std::runtime_error("missing corpus file " INKWARDEN_CORPUS_DIR "/all.md");
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::string markdown = text.str();
-
+std::vector<std::string> rawHTMLOf(const std::string& markdown) {
     cmark_gfm_core_extensions_ensure_registered();
     cmark_parser* parser = cmark_parser_new(CMARK_OPT_SMART);
     for (const char* name : {"table", "strikethrough", "tasklist"}) {
@@ -37,15 +25,7 @@ std::vector<std::string> load() {
     cmark_iter_free(iterator);
     cmark_node_free(document);
     cmark_parser_free(parser);
-    if (snippets.empty()) throw std::runtime_error("the corpus holds no raw HTML");
     return snippets;
 }
 
-}  // namespace
-
-const std::vector<std::string>& rawHTMLOfCorpus() {
-    static const std::vector<std::string> snippets = load();
-    return snippets;
-}
-
-}  // namespace inkwarden
+}  // namespace inkwarden::test

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+
+
+// The interface between the host and the script that runs in every document page
+// (Resources/page-script.js): the global functions the host calls and the message channels the
+// page answers on. The bridge, the web view widget and the tests all name them from here, so that
+// a renamed function or channel is renamed once.
+namespace inkwarden::PageInterface {
+
+// Page functions, as the texts the host runs. String arguments travel as the named arguments of
+// an asynchronous call ("html", "query"), never spliced into the text.
+inline constexpr const char* updateContent = "updateContent(html);";
+// Replaces only the blocks between the first keepFront and the last keepBack ones.
+inline constexpr const char* updateContentBlocks = "updateContentBlocks(shownShape, keepFront, keepBack, html);";
+inline constexpr const char* findInPage = "findInPage(query);";
+inline constexpr const char* findNext = "findNext();";
+inline constexpr const char* findPrev = "findPrev();";
+inline constexpr const char* setThemeLight = "setTheme('light')";
+inline constexpr const char* setThemeDark = "setTheme('dark')";
+inline constexpr const char* setThemeAutomatic = "setTheme(null)";
+// Followed by the fraction and a closing parenthesis.
+inline constexpr const char* restoreScrollOpening = "restoreScroll(";
+
+// The names of the functions above, as the page script declares them.
+inline constexpr std::array<const char*, 7> functionNames = {
+    "updateContent", "updateContentBlocks", "setTheme", "restoreScroll", "findInPage", "findNext", "findPrev"};
+
+// Message channels the page posts on (window.webkit.messageHandlers.NAME).
+inline constexpr const char* openURLChannel = "openURL";
+inline constexpr const char* scrollPositionChannel = "scrollPosition";
+inline constexpr const char* paneActivatedChannel = "paneActivated";
+
+// Every channel, in the order the web view registers them.
+inline constexpr std::array<const char*, 3> messageChannels = {openURLChannel, scrollPositionChannel,
+                                                                    paneActivatedChannel};
+
+// The class of the find's marks, and the one that the current match carries besides it.
+inline constexpr const char* findHighlightClass = "find-highlight";
+inline constexpr const char* findCurrentClass = "find-current";
+
+}  // namespace inkwarden::PageInterface

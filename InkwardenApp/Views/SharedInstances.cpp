@@ -1,0 +1,56 @@
+// The production instance of every long-lived service, in one place. Each is made on first use
+// and lives until the process ends; tests build their own instances from the constructors. They
+// sit with the views because the desktop side of their collaborators (the clipboard, the file
+// dialog, libadwaita's style manager) belongs here, and the model must not link GTK.
+//
+// DocumentRenderService::shared() stays in Model/DocumentRenderService.cpp: it needs nothing of the
+// desktop but the main loop, and its thread's lifetime is decided there.
+
+#include "InkwardenApp/Model/AppearanceSettings.h"
+#include "InkwardenApp/Model/FileHistory.h"
+#include "InkwardenApp/Model/NavigationState.h"
+#include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Platform/FilePreferences.h"
+#include "InkwardenApp/Platform/Paths.h"
+#include "InkwardenApp/Platform/Scheduler.h"
+#include "InkwardenApp/Platform/WallClock.h"
+#include "InkwardenApp/Views/AdwaitaAppearance.h"
+#include "InkwardenApp/Views/DesktopServices.h"
+
+namespace inkwarden {
+
+Preferences& Preferences::shared() {
+    static FilePreferences preferences(configHome() / "inkwarden" / "preferences.json");
+    return preferences;
+}
+
+DesktopServices& DesktopServices::shared() {
+    static DesktopServices services;
+    return services;
+}
+
+FileHistory& FileHistory::shared() {
+    static FileHistory history(Preferences::shared(), Scheduler::main(), WallClock::system());
+    return history;
+}
+
+NavigationState& NavigationState::shared() {
+    static NavigationState state(FileHistory::shared(), Scheduler::main(), DesktopServices::shared().clipboard,
+                                 DesktopServices::shared().workspace, DesktopServices::shared().fileDialog,
+                                 DesktopServices::shared().activeWindow);
+    return state;
+}
+
+AppearanceSettings& AppearanceSettings::shared() {
+    static AdwaitaAppearance appearance;
+    static AppearanceSettings settings(Preferences::shared(), appearance);
+    return settings;
+}
+
+PerformanceMetrics& PerformanceMetrics::shared() {
+    // Never destroyed: its writer thread must not be joined while the process exits.
+    static PerformanceMetrics* metrics = new PerformanceMetrics(dataHome());
+    return *metrics;
+}
+
+}  // namespace inkwarden
