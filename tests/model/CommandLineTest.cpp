@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/CommandLine.h"
 
 #include "support/TemporaryDirectory.h"
+#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseRow{"AfterDoubleDashEverythingIsAPath", {"--", "--help", "-x.md"}, {Kind::open, {"--help", "-x.md"}, {}}},
         ParseRow{"LoneDashIsAPath", {"-"}, {Kind::open, {"-"}, {}}},
         ParseRow{"BusActivation", {"--gapplication-service"}, {Kind::service, {}, {}}}),
-    [](const ::testing::TestParamInfo<ParseRow>& row) { return row.param.name; });
+    inkwarden::test::CaseName());
 
 TEST(CommandLine, SaysWhyAnArgumentCannotBeOpened) {
     TemporaryDirectory directory;

@@ -2,6 +2,7 @@
 // Writers run in forked children that are killed with SIGKILL at random points (a fixed seed, so a
 // failure can be replayed); the disk conditions are made in a private mount namespace.
 
+#include "support/CaseName.h"
 #include "InkwardenApp/Model/FileHistory.h"
 #include "InkwardenApp/Model/PerformanceMetrics.h"
 #include "InkwardenApp/Platform/FilePreferences.h"
@@ -334,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
         DiskCase{"FullDisk", "No space left on device", fillUp, [](const fs::path& mount) { fs::remove(mount / "filler"); }},
         DiskCase{"ReadOnlyFolder", "Read-only file system", [](const fs::path& mount) { remount(mount, MS_RDONLY); },
                  [](const fs::path& mount) { remount(mount, 0); }}),
-    [](const ::testing::TestParamInfo<DiskCase>& row) { return std::string(row.param.name); });
+    inkwarden::test::CaseName());
 
 }  // namespace
 }  // namespace inkwarden

@@ -1,4 +1,5 @@
 #include "InkwardenApp/Model/FragmentBlocks.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(FragmentBlocks, FragmentBlocksSplitTest, testing::Value
     SplitCase{"AnchorInAnchor", "<a href=\"x\"><a href=\"y\">b</a></a>", std::nullopt},
     SplitCase{"Comment", "<!-- x --><p>a</p>", std::nullopt},
     SplitCase{"SelfClosingNonVoid", "<div/>x", std::nullopt}),
-    [](const testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
+    inkwarden::test::CaseName());
 
 TEST(FragmentBlocksTest, UpdateKeepsTheEqualBlocksAtBothEnds) {
     const std::string shown = "<h1 id=\"a\">A</h1>\n\n<p>one</p>\n\n<p>two</p>\n\n<p>three</p>\n";

@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"SlashInOtherFieldTypes", KeyChord::slash, {typing, !overlay, !sidebar}, {}},
         KeyRow{"ReturnPassedOn", KeyChord::returnKey, {}, {}},
         KeyRow{"OtherKeyPassedOn", KeyChord::other, {}, {}}),
-    [](const ::testing::TestParamInfo<KeyRow>& row) { return row.param.name; });
+    inkwarden::test::CaseName());
 
 class KeyMonitorHandles : public ::testing::Test {
 protected:

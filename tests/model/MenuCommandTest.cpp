@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     nav.setShowSidebar(false);
                 },
                 {}, "Show Timeline", "Open Split View"}),
-    [](const ::testing::TestParamInfo<MenuRow>& row) { return row.param.name; });
+    inkwarden::test::CaseName());
 
 TEST_F(MenuCommandTest, EveryCommandHasItsRowAndAName) {
     std::set<std::string> names;

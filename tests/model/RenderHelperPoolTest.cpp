@@ -4,6 +4,7 @@
 
 #include "support/LogCapture.h"
 #include "support/SlowDocuments.h"
+#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HelperRenderCase{"RawHTMLIsSanitised", "<script>alert(1)</script>\n\n<b onclick=x>b</b>\n"},
                       HelperRenderCase{"NulAndReplacementCharacters", std::string("a\0b\xEF\xBF\xBD", 6)},
                       HelperRenderCase{"ThreeMegabytes", largeDocument()}),
-    [](const ::testing::TestParamInfo<HelperRenderCase>& row) { return std::string(row.param.name); });
+    inkwarden::test::CaseName());
 
 TEST(RenderHelperPool, OneHelperServesRenderAfterRenderWhenTheyComeOneAtATime) {
     RenderHelperPool pool(helperOptions());

@@ -1,4 +1,5 @@
 #include "InkwardenApp/Model/Updater.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         FeedRow{"NotJSON", "<html>", {Kind::failed, "", "", "The release feed is not JSON"}},
         FeedRow{"NoVersion", R"({"url": "x"})", {Kind::failed, "", "", "The release feed names no version"}},
         FeedRow{"VersionNotText", R"({"version": 2})", {Kind::failed, "", "", "The release feed names no version"}}),
-    [](const ::testing::TestParamInfo<FeedRow>& row) { return row.param.name; });
+    inkwarden::test::CaseName());
 
 TEST(Updater, ComparesVersionsPartByPart) {
     EXPECT_LT(Updater::compareVersions("1.9.2", "1.10.0"), 0);

@@ -1,4 +1,5 @@
 #include "InkwardenApp/Views/KeyChords.h"
+#include "support/CaseName.h"
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChordRow{"Up", GDK_KEY_Up, none, KeyChord::up},
         ChordRow{"Down", GDK_KEY_Down, capsLock, KeyChord::down},
         ChordRow{"LetterJ", GDK_KEY_j, none, KeyChord::other}),
-    [](const ::testing::TestParamInfo<ChordRow>& row) { return row.param.name; });
+    inkwarden::test::CaseName());
 
 }  // namespace
 }  // namespace inkwarden
