@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    testing::TemporaryDirectory folder;
+    test::TemporaryDirectory folder;
     const fs::path a = folder / "a.md";
     const fs::path b = folder / "b.md";
     writeWhole(a, "# A\n");
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     DocumentPaneModel split(b, AppearanceMode::automatic, service, scheduler, noMetrics);
     primary.appear();
     split.appear();
-    testing::iterateMainLoopUntil([&] { return showsFile(primary) && showsFile(split); }, 30s);
+    test::iterateMainLoopUntil([&] { return showsFile(primary) && showsFile(split); }, 30s);
     const Resources before = measure();
     print("before", before);
 
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     long actions = 0;
     int status = 0;
     while (waitpid(saver, &status, WNOHANG) == 0) {
-        testing::iterateMainLoopFor(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 700)(random)));
+        test::iterateMainLoopFor(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 700)(random)));
         switch (random() % 4) {
             case 0: primary.setURL(primary.url() == a ? b : a); break;
             case 1: split.disappear(); break;
@@ -224,9 +224,9 @@ int main(int argc, char** argv) {
     // Both panes in view, then time for the last save to settle: the debounce, a re-open of a
     // replaced file, the render.
     split.appear();
-    const bool settled = testing::iterateMainLoopUntil([&] { return showsFile(primary) && showsFile(split); }, 30s);
+    const bool settled = test::iterateMainLoopUntil([&] { return showsFile(primary) && showsFile(split); }, 30s);
     history.flushPendingSave();
-    testing::iterateMainLoopFor(500ms);
+    test::iterateMainLoopFor(500ms);
     const Resources after = measure();
     print("after", after);
 

@@ -40,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 constexpr int kills = 200;
 
@@ -148,7 +148,7 @@ TEST(CrashConsistency, PreferencesKilledMidWriteHoldTheOldOrTheNewValueOfEveryKe
             ASSERT_EQ(done, -1) << "a completed write left no file";
             continue;
         }
-        const auto json = nlohmann::json::parse(testing::readFile(file), nullptr, false);
+        const auto json = nlohmann::json::parse(test::readFile(file), nullptr, false);
         ASSERT_TRUE(json.is_object()) << "torn preferences file";
 
         // Each key holds what the last completed step of its own wrote, or what the interrupted
@@ -208,7 +208,7 @@ TEST(CrashConsistency, MetricsKilledMidRowLeaveOnlyWholeRows) {
         if (!fs::exists(file)) continue;
         // A kill can stop a write at a page boundary, so the last row may be cut short; the next
         // run removes that fragment before it appends. Every row that has a line end is whole.
-        const std::string text = testing::readFile(file);
+        const std::string text = test::readFile(file);
         const std::size_t whole = text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;
         if (whole < text.size()) ++tornByKills;
         ASSERT_GE(whole, checkedBytes) << "rows were lost";
@@ -271,9 +271,9 @@ void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
     PerformanceMetrics metrics(mount / "data");
     for (int i = 0; i < 3; ++i) metrics.record("render_ms", i, "before");
     metrics.waitUntilIdle();
-    const std::string before = testing::readFile(file);
+    const std::string before = test::readFile(file);
 
-    testing::LogCapture log;
+    test::LogCapture log;
     c.refuse(mount);
     // The next session: it reads what was stored, and changes both keys several times.
     FilePreferences preferences(file);
@@ -288,11 +288,11 @@ void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
     metrics.waitUntilIdle();
     report(out, std::string("kept ") + (preferences.string("appearance").value_or("") == "light" ? "light " : "lost ") +
                     std::to_string(history.files().size()));
-    report(out, std::string("file ") + (testing::readFile(file) == before ? "unchanged" : "changed"));
+    report(out, std::string("file ") + (test::readFile(file) == before ? "unchanged" : "changed"));
     for (const auto& line : log.lines()) {
         if (line.level == LogLevel::error) report(out, "error " + line.category + ": " + line.message);
     }
-    const std::string csv = testing::readFile(mount / "data" / "Inkwarden" / "perf-metrics.csv");
+    const std::string csv = test::readFile(mount / "data" / "Inkwarden" / "perf-metrics.csv");
     report(out, std::string("csv ") + (csv.empty() || csv.back() == '\n' ? "whole" : "torn"));
     report(out, "temporaries " + std::to_string(namesStartingWith(file.parent_path(), "preferences.json.tmp-").size()));
 

@@ -112,7 +112,7 @@ TEST(PerformanceMetrics, AppendsToAnExistingFileAndReportsOnlyFailedAppends) {
     {
         // A run killed in the middle of a row left it without its line end: the fragment goes
         // before the next row, which would otherwise continue it.
-        testing::writeFile(data / "Inkwarden/perf-metrics.csv", "earlier row\n2026-12-12T10:00:00Z,rend");
+        test::writeFile(data / "Inkwarden/perf-metrics.csv", "earlier row\n2026-12-12T10:00:00Z,rend");
         PerformanceMetrics metrics(data.path());
         metrics.record("render_ms", 2, "appear");
         metrics.waitUntilIdle();

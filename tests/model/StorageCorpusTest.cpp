@@ -37,7 +37,7 @@ TEST(StorageCorpus, EveryStoredTimelineLoadsAndSavesWhatLoadsBack) {
 TEST(StorageCorpus, EveryPreferencesFileReadsAndTakesAWriteThatReadsBack) {
     const auto files = corpus("preferences");
     ASSERT_FALSE(files.empty());
-    testing::TemporaryDirectory folder;
+    test::TemporaryDirectory folder;
     for (const fs::path& file : files) {
         EXPECT_EQ(storage_checks::checkPreferencesFile(folder.path(), storage_checks::readWhole(file)), "")
             << file.filename();
