@@ -18,6 +18,7 @@
 
 #include "InkwardenApp/Views/InkwardenApp.h"
 
+#include "PaintProbe.h"
 #include "support/TemporaryDirectory.h"
 #include "support/Corpus.h"
 
@@ -41,28 +42,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* probeScript = R"js(
-(function () {
-    if (window.__launchProbe) return;
-    window.__launchProbe = true;
-    var last = null;
-    function check() {
-        var content = document.getElementById('content');
-        var element = content && content.lastElementChild;
-        var text = element ? element.textContent : null;
-        if (text === null || text === last) return;
-        last = text;
-        requestAnimationFrame(function () {
-            requestAnimationFrame(function () {
-                window.webkit.messageHandlers.launchPainted.postMessage(text);
-            });
-        });
-    }
-    new MutationObserver(check).observe(document, { childList: true, subtree: true });
-    check();
-})();
-)js";
 
 constexpr int rounds = 10;
 
@@ -89,10 +68,10 @@ void probeView(WebKitWebView* view) {
     static std::set<WebKitUserContentManager*> probed;
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
     if (probed.insert(manager).second) {
-        webkit_user_content_manager_register_script_message_handler(manager, "launchPainted", nullptr);
-        g_signal_connect(manager, "script-message-received::launchPainted", G_CALLBACK(onPainted), nullptr);
+        webkit_user_content_manager_register_script_message_handler(manager, "benchmarkPainted", nullptr);
+        g_signal_connect(manager, "script-message-received::benchmarkPainted", G_CALLBACK(onPainted), nullptr);
     }
-    webkit_web_view_evaluate_javascript(view, probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, inkwarden::bench::probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 gboolean onLoadChanged(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {

@@ -273,37 +273,34 @@ std::unique_ptr<DocumentPane> ContentView::makePane(const fs::path& url, ActiveP
     return pane;
 }
 
-void ContentView::syncPrimaryPane() {
-    const NavigationState::URL& url = nav_.currentURL();
+bool ContentView::syncPane(std::unique_ptr<DocumentPane>& pane, Gtk::Box& column, const NavigationState::URL& url,
+                           ActivePane identity) {
     if (!url) {
-        if (primaryPane_) {
-            primaryColumn_.remove(*primaryPane_);
-            primaryPane_.reset();
+        if (pane) {
+            column.remove(*pane);
+            pane.reset();
         }
-    } else if (primaryPane_) {
-        primaryPane_->model().setURL(*url);
-    } else {
-        primaryPane_ = makePane(*url, ActivePane::primary);
-        primaryColumn_.append(*primaryPane_);
+        return false;
+    }
+    if (pane) {
+        pane->model().setURL(*url);
+        return false;
+    }
+    pane = makePane(*url, identity);
+    column.append(*pane);
+    return true;
+}
+
+void ContentView::syncPrimaryPane() {
+    if (syncPane(primaryPane_, primaryColumn_, nav_.currentURL(), ActivePane::primary)) {
         // The reading keys work at once, without a click into the page first.
         gtk_widget_grab_focus(GTK_WIDGET(primaryPane_->webView().webView()));
     }
 }
 
 void ContentView::syncSplitPane() {
-    const NavigationState::URL& url = nav_.splitURL();
-    const bool shown = nav_.showSplit() && nav_.currentURL() && url;
-    if (!shown) {
-        if (splitPane_) {
-            splitColumn_.remove(*splitPane_);
-            splitPane_.reset();
-        }
-    } else if (splitPane_) {
-        splitPane_->model().setURL(*url);
-    } else {
-        splitPane_ = makePane(*url, ActivePane::split);
-        splitColumn_.append(*splitPane_);
-    }
+    const bool shown = nav_.showSplit() && nav_.currentURL() && nav_.splitURL();
+    syncPane(splitPane_, splitColumn_, shown ? nav_.splitURL() : std::nullopt, ActivePane::split);
     splitEmpty_.set_visible(!splitPane_);
 }
 

@@ -83,6 +83,9 @@ private:
     void onNavigationChanged(NavigationState::Field field);
     void syncPrimaryPane();
     void syncSplitPane();
+    // Creates, retargets or removes one pane so that it shows url (none: no pane); true when it was created.
+    bool syncPane(std::unique_ptr<DocumentPane>& pane, Gtk::Box& column, const NavigationState::URL& url,
+                  ActivePane identity);
     std::unique_ptr<DocumentPane> makePane(const std::filesystem::path& url, ActivePane identity);
     void routeRequests();
     void updateLayout();
