@@ -179,6 +179,73 @@ document.addEventListener('mousedown', function () {
     window.webkit.messageHandlers.paneActivated.postMessage(true);
 });
 
+// Images that cannot load (a badge read offline, a file that moved) would draw the engine's
+// broken-image box. The page shows their alt text in the line instead, or nothing without one.
+// The content's own nodes stay untouched: a failure is a rule in a style sheet of the page's head,
+// keyed on the image's address, so every image of that address, also one arriving with later
+// content, shows the same, and an image of that address that does load takes the rule away.
+var failedImageSheet = null;
+var failedImageRules = {};  // selector -> its rule in failedImageSheet, for every address that failed
+
+function failedImageSelector(image) {
+    var src = image.getAttribute('src');
+    if (src !== null) {
+        return '#content img[src="' + CSS.escape(src) + '"]';
+    }
+    var srcset = image.getAttribute('srcset');
+    return srcset === null ? null : '#content img:not([src])[srcset="' + CSS.escape(srcset) + '"]';
+}
+
+function imageFailed(image) {
+    var selector = failedImageSelector(image);
+    if (selector === null || failedImageRules[selector]) {
+        return;
+    }
+    if (failedImageSheet === null) {
+        var style = document.createElement('style');
+        document.head.appendChild(style);
+        failedImageSheet = style.sheet;
+    }
+    var index = failedImageSheet.insertRule(selector + ' { content: ""; }', failedImageSheet.cssRules.length);
+    failedImageRules[selector] = failedImageSheet.cssRules[index];
+}
+
+function imageLoaded(image) {
+    var selector = failedImageSelector(image);
+    var rule = selector === null ? undefined : failedImageRules[selector];
+    if (!rule) {
+        return;
+    }
+    delete failedImageRules[selector];
+    var index = Array.prototype.indexOf.call(failedImageSheet.cssRules, rule);
+    if (index >= 0) {
+        failedImageSheet.deleteRule(index);
+    }
+}
+
+// Load and error events do not bubble, so the page listens in the capture phase.
+document.addEventListener('error', function (e) {
+    if (e.target instanceof HTMLImageElement) {
+        imageFailed(e.target);
+    }
+}, true);
+document.addEventListener('load', function (e) {
+    if (e.target instanceof HTMLImageElement) {
+        imageLoaded(e.target);
+    }
+}, true);
+// Images of the first page may have failed before this script ran; decoding a finished image
+// fails exactly when it is broken.
+Array.prototype.forEach.call(document.querySelectorAll('#content img'), function (image) {
+    if (image.complete && (image.getAttribute('src') || image.getAttribute('srcset'))) {
+        image.decode().catch(function () {
+            if (image.complete && image.naturalWidth === 0) {
+                imageFailed(image);
+            }
+        });
+    }
+});
+
 var scrollDebounce;
 
 function scrollFraction() {

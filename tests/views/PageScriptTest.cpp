@@ -655,6 +655,39 @@ TEST(PageScriptWithoutHighlighterTest, CodeStaysPlainAndEverythingElseWorks)
     EXPECT_EQ(page.evaluate("cachedHeadingsAll.length"), "1");
 }
 
+// An image that cannot load shows its alt text as a plain box of the line, one without alt text
+// shows nothing, and a table without cells draws nothing; the content's own markup stays as it was.
+TEST_F(PageScriptTest, FailedImagesShowTheirAltTextAndEmptyTablesNothing)
+{
+    constexpr const char* dot = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+    const std::string fragment = std::string("<p>A <img id=\"badge\" src=\"missing.png\" alt=\"build passing\"> and ") +
+                                 "<img id=\"bare\" src=\"gone.png\" alt=\"\"> and <img id=\"dot\" src=\"" + dot +
+                                 "\" alt=\"dot\">.</p><table id=\"empty\">\n</table>"
+                                 "<table id=\"cells\"><tbody><tr><td>1</td></tr></tbody></table>";
+    page.loadPage(fragment);
+    const std::string markup = page.evaluate("document.getElementById('content').innerHTML");
+    auto failed = [&](const std::string& id) {
+        return "getComputedStyle(document.getElementById('" + id + "')).content === '\"\"'";
+    };
+    page.waitFor(failed("badge") + " && " + failed("bare"));
+
+    EXPECT_EQ(page.evaluate("getComputedStyle(document.getElementById('dot')).content"), "\"normal\"");
+    EXPECT_GT(page.evaluateNumber("document.getElementById('badge').getBoundingClientRect().width"), 50);
+    EXPECT_EQ(page.evaluateNumber("document.getElementById('bare').getBoundingClientRect().width"), 0);
+    EXPECT_EQ(page.evaluate("getComputedStyle(document.getElementById('empty')).display"), "\"none\"");
+    EXPECT_NE(page.evaluate("getComputedStyle(document.getElementById('cells')).display"), "\"none\"");
+    EXPECT_EQ(page.evaluate("document.getElementById('content').innerHTML"), markup);
+
+    // New content with an address that failed shows the alt text at once; an image of that address
+    // that loads after all takes the rule away.
+    page.evaluate("window.errors = 0; document.addEventListener('error', function () { errors++; }, true)");
+    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", "<p><img id=\"again\" src=\"missing.png\" alt=\"again\"></p>"}}).ok);
+    EXPECT_TRUE(page.evaluateBool(failed("again")));
+    page.waitFor("errors === 1");
+    page.evaluate("document.getElementById('again').dispatchEvent(new Event('load'))");
+    EXPECT_EQ(page.evaluate("getComputedStyle(document.getElementById('again')).content"), "\"normal\"");
+}
+
 TEST_F(PageScriptTest, DocumentMarkupRunsNoScript)
 {
     const std::string hostile = "<script>window.ran = 'script';</script>"
