@@ -165,6 +165,9 @@ std::string HTMLSanitizer::sanitizeByParsing(std::string_view html) {
 
 std::optional<std::string_view> HTMLSanitizer::keptAttributeValue(std::string_view name, std::string_view value) {
     if (name.starts_with("on") || removedURLAttributes().contains(name)) return std::nullopt;
+    // The parser can end up with an "=" inside a name (a repeated attribute followed by "/ ="), which
+    // no markup writes back: `srcset=https://x=""` reads as a srcset the checks above never saw.
+    if (name.find('=', 1) != std::string_view::npos) return std::nullopt;
     return urlAttributes().contains(name) ? sanitizeURL(value, name) : value;
 }
 

@@ -19,7 +19,7 @@ public:
     static std::string sanitizeByParsing(std::string_view html);
 
     // The value to keep for an attribute named name (lower case) with value, or nullopt when the
-    // attribute is removed (event handlers, srcset).
+    // attribute is removed (event handlers, srcset, names that markup cannot write back).
     static std::optional<std::string_view> keptAttributeValue(std::string_view name, std::string_view value);
 
     // The value to keep for the URL attribute name (lower case): value trimmed of white space when

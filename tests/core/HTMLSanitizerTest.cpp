@@ -142,6 +142,16 @@ TEST(HTMLSanitizerTest, AttributeValuesCannotBecomeMarkupInAnotherParse) {
     });
 }
 
+// A repeated attribute followed by "/ =" leaves the parser with a name holding "=", which written
+// out would read back as another attribute; such names are dropped.
+TEST(HTMLSanitizerTest, AttributeNamesThatCannotBeWrittenBackAreDropped) {
+    expectSanitized({
+        {"<img src=a.png srcset=b.png srcset // =c.png>", "<img src=\"a.png\">"},
+        {"<a href=https://ok x href // =javascript:alert(1)>t</a>", "<a href=\"https://ok\" x=\"\">t</a>"},
+        {"<p =odd>t</p>", "<p =odd=\"\">t</p>"},
+    });
+}
+
 TEST(HTMLSanitizerTest, NormalisesBrokenBytes) {
     expectSanitized({
         {std::string("<p title=\"a\0b\">c\0d</p>", 22), "<p title=\"a\xEF\xBF\xBD" "b\">cd</p>"},
