@@ -3,6 +3,7 @@
 #include "InkwardenApp/BuildSettings.h"
 #include "InkwardenApp/Model/DocumentIdentity.h"
 #include "InkwardenApp/Model/NavigationState.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <glib.h>
 #include <unistd.h>
@@ -21,11 +22,9 @@ bool isURI(const std::string& argument) { return g_uri_peek_scheme(argument.c_st
 
 std::filesystem::path resolvedArgument(const std::string& argument, const std::filesystem::path& workingDirectory) {
     if (isURI(argument)) {
-        gchar* filename = g_filename_from_uri(argument.c_str(), nullptr, nullptr);
+        const GLibPtr<char> filename(g_filename_from_uri(argument.c_str(), nullptr, nullptr));
         if (!filename) return {};
-        std::filesystem::path path(filename);
-        g_free(filename);
-        return normalizedDocumentPath(path);
+        return normalizedDocumentPath(filename.get());
     }
     std::filesystem::path path(argument);
     if (path.is_relative()) path = workingDirectory / path;

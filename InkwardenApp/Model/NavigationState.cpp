@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/NavigationState.h"
 
 #include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenCore/TextDecoding.h"
 
@@ -21,17 +22,14 @@ char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 // The whole file, or nothing (with the reason logged) when it cannot be read.
 std::optional<std::string> readWholeFile(const fs::path& path) {
-    gchar* contents = nullptr;
+    GLibPtr<char> contents;
     gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+    GLibPtr<GError> error;
+    if (!g_file_get_contents(path.c_str(), contents.out(), &length, error.out())) {
         log.debug("Copy Document could not read " + path.string() + ": " + error->message);
-        g_error_free(error);
         return std::nullopt;
     }
-    std::string bytes(contents, length);
-    g_free(contents);
-    return bytes;
+    return std::string(contents.get(), length);
 }
 
 std::vector<FileFilter> openPanelFilters() {

@@ -1,13 +1,13 @@
 #include "InkwardenApp/Model/PageTemplate.h"
 
 #include "InkwardenApp/Model/ResourceBundle.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenCore/TextDecoding.h"
 
 #include <glib.h>
 
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 namespace inkwarden {
 
@@ -28,8 +28,7 @@ std::optional<std::string> readUTF8(const std::filesystem::path& path) {
 }
 
 std::string base64(std::string_view bytes) {
-    std::unique_ptr<gchar, decltype(&g_free)> encoded(
-        g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), g_free);
+    const GLibPtr<char> encoded(g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
     return encoded.get();
 }
 

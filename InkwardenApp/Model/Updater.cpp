@@ -1,6 +1,8 @@
 #include "InkwardenApp/Model/Updater.h"
 
 #include "InkwardenApp/BuildSettings.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
+#include "InkwardenApp/Platform/HeapCallback.h"
 
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
@@ -23,32 +25,26 @@ unsigned long nextVersionPart(std::string_view& version) {
     return value;
 }
 
-struct FeedRead {
-    Updater::FeedCompletion completion;
-};
-
-void onFeedLoaded(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<FeedRead> read(static_cast<FeedRead*>(data));
-    char* contents = nullptr;
+void onFeedLoaded(GObject* source, GAsyncResult* result, const Updater::FeedCompletion& completion) {
+    GLibPtr<char> contents;
     gsize length = 0;
-    GError* error = nullptr;
-    if (g_file_load_contents_finish(G_FILE(source), result, &contents, &length, nullptr, &error)) {
-        std::string text(contents, length);
-        g_free(contents);
-        read->completion(std::move(text), "");
+    GLibPtr<GError> error;
+    if (g_file_load_contents_finish(G_FILE(source), result, contents.out(), &length, nullptr, error.out())) {
+        completion(std::string(contents.get(), length), "");
         return;
     }
-    std::string message = error->message;
-    g_error_free(error);
-    read->completion(std::nullopt, std::move(message));
+    completion(std::nullopt, error->message);
 }
 
 // Reads through GIO, which handles file: addresses itself and network ones through the
 // desktop's virtual file system where it is installed.
 void readFeedThroughGio(const std::string& uri, Updater::FeedCompletion completion) {
-    GFile* file = g_file_new_for_uri(uri.c_str());
-    g_file_load_contents_async(file, nullptr, onFeedLoaded, new FeedRead{std::move(completion)});
-    g_object_unref(file);
+    const GLibPtr<GFile> file(g_file_new_for_uri(uri.c_str()));
+    const AsyncCallback loaded =
+        asyncCallback([completion = std::move(completion)](GObject* source, GAsyncResult* result) {
+            onFeedLoaded(source, result, completion);
+        });
+    g_file_load_contents_async(file.get(), nullptr, loaded.function, loaded.data);
 }
 
 }  // namespace

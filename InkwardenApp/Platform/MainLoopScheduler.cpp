@@ -1,5 +1,7 @@
 #include "InkwardenApp/Platform/MainLoopScheduler.h"
 
+#include "InkwardenApp/Platform/HeapCallback.h"
+
 #include <glib.h>
 
 #include <utility>
@@ -13,24 +15,22 @@ struct TimerCall {
     std::function<void()> fn;
 };
 
+using Posted = std::function<void()>;
+
 gboolean runTimer(gpointer data) {
-    auto* call = static_cast<TimerCall*>(data);
-    if (!call->state->cancelled) {
-        call->state->finished = true;
-        call->state->release = nullptr;
-        call->fn();
+    TimerCall& call = HeapCallback<TimerCall>::borrow(data);
+    if (!call.state->cancelled) {
+        call.state->finished = true;
+        call.state->release = nullptr;
+        call.fn();
     }
     return G_SOURCE_REMOVE;
 }
 
-void destroyTimer(gpointer data) { delete static_cast<TimerCall*>(data); }
-
 gboolean runPosted(gpointer data) {
-    (*static_cast<std::function<void()>*>(data))();
+    HeapCallback<Posted>::borrow(data)();
     return G_SOURCE_REMOVE;
 }
-
-void destroyPosted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 }  // namespace
 
@@ -46,15 +46,17 @@ ScheduledTask MainLoopScheduler::after(Duration delay, std::function<void()> fn)
     // Round up: a timer must never fire before its delay has passed.
     auto ms = std::chrono::ceil<std::chrono::milliseconds>(delay).count();
     if (ms < 0) ms = 0;
-    auto* call = new TimerCall{state, std::move(fn)};
-    guint id = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), runTimer, call, destroyTimer);
+    guint id =
+        g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), runTimer,
+                           HeapCallback<TimerCall>::hand({state, std::move(fn)}), HeapCallback<TimerCall>::destroy);
     state->release = [id] { g_source_remove(id); };
     return ScheduledTask(state);
 }
 
 void MainLoopScheduler::post(std::function<void()> fn) {
     // g_idle_add_full attaches to the default main context and is safe from any thread.
-    g_idle_add_full(G_PRIORITY_DEFAULT, runPosted, new std::function<void()>(std::move(fn)), destroyPosted);
+    g_idle_add_full(G_PRIORITY_DEFAULT, runPosted, HeapCallback<Posted>::hand(std::move(fn)),
+                    HeapCallback<Posted>::destroy);
 }
 
 }  // namespace inkwarden
