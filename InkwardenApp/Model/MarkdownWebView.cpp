@@ -3,6 +3,7 @@
 #include "InkwardenApp/Model/FileURL.h"
 #include "InkwardenApp/Model/FragmentBlocks.h"
 #include "InkwardenApp/Model/PageInterface.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <glib.h>
 
@@ -31,10 +32,9 @@ std::optional<AppearanceMode> forcedTheme(std::optional<AppearanceMode> mode) {
 
 std::optional<std::string> uriScheme(std::string_view url) {
     const std::string text(url);
-    GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    const GLibPtr<GUri> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED, nullptr));
     if (!uri) return std::nullopt;
-    std::string scheme = g_uri_get_scheme(uri);
-    g_uri_unref(uri);
+    std::string scheme = g_uri_get_scheme(uri.get());
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(g_ascii_tolower(static_cast<gchar>(c))); });
     return scheme;
