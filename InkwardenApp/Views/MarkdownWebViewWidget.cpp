@@ -3,6 +3,8 @@
 #include "InkwardenApp/Model/PageInterface.h"
 #include "InkwardenApp/Model/PageScript.h"
 #include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
+#include "InkwardenApp/Platform/HeapCallback.h"
 
 #include <webkit/webkit.h>
 
@@ -31,10 +33,8 @@ std::string buildPage(std::string_view fragment, std::optional<AppearanceMode> t
 
 ScriptMessageBody messageBody(JSCValue* value) {
     if (jsc_value_is_string(value)) {
-        char* text = jsc_value_to_string(value);
-        std::string body = text ? text : "";
-        g_free(text);
-        return body;
+        const GLibPtr<char> text(jsc_value_to_string(value));
+        return std::string(text ? text.get() : "");
     }
     if (jsc_value_is_number(value)) return jsc_value_to_double(value);
     return std::monostate{};
@@ -69,18 +69,16 @@ PrintSetup& sharedPrintSetup() {
 
 gboolean runPrintDialog(gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
-    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    const GLibPtr<WebKitPrintOperation> operation(webkit_print_operation_new(view));
     PrintSetup& setup = sharedPrintSetup();
-    if (setup.settings) webkit_print_operation_set_print_settings(operation, setup.settings);
-    if (setup.pageSetup) webkit_print_operation_set_page_setup(operation, setup.pageSetup);
+    if (setup.settings) webkit_print_operation_set_print_settings(operation.get(), setup.settings);
+    if (setup.pageSetup) webkit_print_operation_set_page_setup(operation.get(), setup.pageSetup);
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
     GtkWindow* parent = root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
-    if (webkit_print_operation_run_dialog(operation, parent) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-        g_set_object(&setup.settings, webkit_print_operation_get_print_settings(operation));
-        g_set_object(&setup.pageSetup, webkit_print_operation_get_page_setup(operation));
+    if (webkit_print_operation_run_dialog(operation.get(), parent) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        g_set_object(&setup.settings, webkit_print_operation_get_print_settings(operation.get()));
+        g_set_object(&setup.pageSetup, webkit_print_operation_get_page_setup(operation.get()));
     }
-    g_object_unref(operation);
-    g_object_unref(view);
     return G_SOURCE_REMOVE;
 }
 
@@ -130,15 +128,14 @@ struct MarkdownWebViewWidget::Signals {
     }
 
     static gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
-        GList* items = g_list_copy(webkit_context_menu_get_items(menu));
-        for (GList* item = items; item; item = item->next) {
+        const GLibPtr<GList> items(g_list_copy(webkit_context_menu_get_items(menu)));
+        for (GList* item = items.get(); item; item = item->next) {
             auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
             if (webkit_context_menu_item_is_separator(entry)) continue;
             if (!keepsPageInPlace(webkit_context_menu_item_get_stock_action(entry))) {
                 webkit_context_menu_remove(menu, entry);
             }
         }
-        g_list_free(items);
         bool anything = false;
         for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
             anything = anything || !webkit_context_menu_item_is_separator(static_cast<WebKitContextMenuItem*>(item->data));
@@ -155,26 +152,26 @@ struct MarkdownWebViewWidget::Signals {
 
 MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Workspace& workspace, Scheduler& scheduler)
     : Gtk::Box(Gtk::Orientation::VERTICAL) {
-    contentManager_ = webkit_user_content_manager_new();
-    webkit_user_content_manager_add_script(contentManager_, pageUserScript());
+    contentManager_.reset(webkit_user_content_manager_new());
+    webkit_user_content_manager_add_script(contentManager_.get(), pageUserScript());
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_fullscreen(settings, FALSE);
-    webView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                                              contentManager_, "settings", settings, nullptr)));
-    g_object_unref(settings);
+    const GLibPtr<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_enable_fullscreen(settings.get(), FALSE);
+    webView_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager_.get(), "settings", settings.get(), nullptr))));
+    WebKitWebView* webView = webView_.get();
     // Transparent until the page paints, so that the window shows through instead of white.
     const GdkRGBA transparent{0, 0, 0, 0};
-    webkit_web_view_set_background_color(webView_, &transparent);
-    gtk_widget_set_hexpand(GTK_WIDGET(webView_), TRUE);
-    gtk_widget_set_vexpand(GTK_WIDGET(webView_), TRUE);
-    gtk_box_append(GTK_BOX(gobj()), GTK_WIDGET(webView_));
+    webkit_web_view_set_background_color(webView, &transparent);
+    gtk_widget_set_hexpand(GTK_WIDGET(webView), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(webView), TRUE);
+    gtk_box_append(GTK_BOX(gobj()), GTK_WIDGET(webView));
 
-    g_signal_connect(webView_, "load-changed", G_CALLBACK(Signals::loadChanged), this);
-    g_signal_connect(webView_, "load-failed", G_CALLBACK(Signals::loadFailed), this);
-    g_signal_connect(webView_, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
-    g_signal_connect(webView_, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
-    g_signal_connect(webView_, "context-menu", G_CALLBACK(Signals::contextMenu), this);
+    g_signal_connect(webView, "load-changed", G_CALLBACK(Signals::loadChanged), this);
+    g_signal_connect(webView, "load-failed", G_CALLBACK(Signals::loadFailed), this);
+    g_signal_connect(webView, "decide-policy", G_CALLBACK(Signals::decidePolicy), this);
+    g_signal_connect(webView, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
+    g_signal_connect(webView, "context-menu", G_CALLBACK(Signals::contextMenu), this);
 
     coordinator_ = std::make_unique<MarkdownWebView::Coordinator>(view, static_cast<WebPage&>(*this), workspace, scheduler,
                                                                  buildPage);
@@ -184,24 +181,24 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Worksp
                                                G_CALLBACK(Signals::scriptMessage<1>),
                                                G_CALLBACK(Signals::scriptMessage<2>)};
     for (std::size_t i = 0; i < PageInterface::messageChannels.size(); ++i) {
-        webkit_user_content_manager_register_script_message_handler(contentManager_, PageInterface::messageChannels[i], nullptr);
-        g_signal_connect(contentManager_, (std::string("script-message-received::") + PageInterface::messageChannels[i]).c_str(),
+        webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                    PageInterface::messageChannels[i], nullptr);
+        g_signal_connect(contentManager_.get(),
+                         (std::string("script-message-received::") + PageInterface::messageChannels[i]).c_str(),
                          handlers[i], this);
     }
 }
 
 MarkdownWebViewWidget::~MarkdownWebViewWidget() {
-    g_signal_handlers_disconnect_by_data(webView_, this);
-    g_signal_handlers_disconnect_by_data(contentManager_, this);
+    g_signal_handlers_disconnect_by_data(webView_.get(), this);
+    g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
     coordinator_.reset();
-    g_object_unref(webView_);
-    g_object_unref(contentManager_);
 }
 
 void MarkdownWebViewWidget::update(const MarkdownWebView& view) { coordinator_->update(view); }
 
 void MarkdownWebViewWidget::loadHTML(const std::string& html, const std::string& baseURI) {
-    webkit_web_view_load_html(webView_, html.c_str(), baseURI.c_str());
+    webkit_web_view_load_html(webView_.get(), html.c_str(), baseURI.c_str());
 }
 
 void MarkdownWebViewWidget::callAsyncJavaScript(const std::string& body, const std::vector<Argument>& arguments,
@@ -211,57 +208,43 @@ void MarkdownWebViewWidget::callAsyncJavaScript(const std::string& body, const s
     for (const auto& [name, value] : arguments) {
         g_variant_builder_add(&builder, "{sv}", name.c_str(), g_variant_new_string(value.c_str()));
     }
-    auto* pending = new std::function<void(bool)>(std::move(completion));
-    webkit_web_view_call_async_javascript_function(
-        webView_, body.c_str(), static_cast<gssize>(body.size()), g_variant_builder_end(&builder), nullptr, nullptr,
-        nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (value) g_object_unref(value);
-            const bool succeeded = error == nullptr;
-            if (error) g_error_free(error);
-            (*done)(succeeded);
-        },
-        pending);
+    const AsyncCallback finished =
+        asyncCallback([completion = std::move(completion)](GObject* source, GAsyncResult* result) {
+            GLibPtr<GError> error;
+            const GLibPtr<JSCValue> value(
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+            completion(!error);
+        });
+    webkit_web_view_call_async_javascript_function(webView_.get(), body.c_str(), static_cast<gssize>(body.size()),
+                                                   g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
+                                                   finished.function, finished.data);
 }
 
 void MarkdownWebViewWidget::findStatus(std::function<void(int current, int total)> done) {
     static constexpr const char* query = "[findCurrentIdx, findHighlights.length]";
-    auto* pending = new std::function<void(int, int)>(std::move(done));
-    webkit_web_view_evaluate_javascript(
-        webView_, query, -1, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::function<void(int, int)>> callback(static_cast<std::function<void(int, int)>*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (error) {
-                g_error_free(error);
-                return;
-            }
-            if (value && jsc_value_is_array(value)) {
-                JSCValue* current = jsc_value_object_get_property_at_index(value, 0);
-                JSCValue* total = jsc_value_object_get_property_at_index(value, 1);
-                (*callback)(jsc_value_to_int32(current), jsc_value_to_int32(total));
-                g_object_unref(current);
-                g_object_unref(total);
-            }
-            if (value) g_object_unref(value);
-        },
-        pending);
+    const AsyncCallback answered = asyncCallback([done = std::move(done)](GObject* source, GAsyncResult* result) {
+        GLibPtr<GError> error;
+        const GLibPtr<JSCValue> value(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+        if (error || !value || !jsc_value_is_array(value.get())) return;
+        const GLibPtr<JSCValue> current(jsc_value_object_get_property_at_index(value.get(), 0));
+        const GLibPtr<JSCValue> total(jsc_value_object_get_property_at_index(value.get(), 1));
+        done(jsc_value_to_int32(current.get()), jsc_value_to_int32(total.get()));
+    });
+    webkit_web_view_evaluate_javascript(webView_.get(), query, -1, nullptr, nullptr, nullptr, answered.function,
+                                        answered.data);
 }
 
 void MarkdownWebViewWidget::evaluateJavaScript(const std::string& script) {
-    webkit_web_view_evaluate_javascript(webView_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(webView_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
 }
 
 void MarkdownWebViewWidget::print() {
     // The dialog runs its own loop until it closes; starting it from the main loop rather than from
     // inside the pane's update keeps that loop from re-entering the update. The reference keeps the
     // view alive while the dialog is up, even if its pane goes.
-    g_idle_add(runPrintDialog, g_object_ref(webView_));
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, runPrintDialog, g_object_ref(webView_.get()), g_object_unref);
 }
 
 }  // namespace inkwarden

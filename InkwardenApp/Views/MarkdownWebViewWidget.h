@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InkwardenApp/Model/MarkdownWebView.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WebPage.h"
 #include "InkwardenApp/Platform/Workspace.h"
@@ -35,7 +36,7 @@ public:
     void findStatus(std::function<void(int current, int total)> done);
 
     // The engine's view, owned by this widget.
-    WebKitWebView* webView() const { return webView_; }
+    WebKitWebView* webView() const { return webView_.get(); }
 
 private:
     void loadHTML(const std::string& html, const std::string& baseURI) override;
@@ -46,8 +47,8 @@ private:
 
     struct Signals;
 
-    WebKitWebView* webView_ = nullptr;
-    WebKitUserContentManager* contentManager_ = nullptr;
+    GLibPtr<WebKitUserContentManager> contentManager_;
+    GLibPtr<WebKitWebView> webView_;  // released before its content manager
     // The last load reported a failure: the "finished" that follows it is not a finished page.
     bool loadFailed_ = false;
     std::unique_ptr<MarkdownWebView::Coordinator> coordinator_;
