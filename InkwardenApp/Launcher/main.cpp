@@ -5,6 +5,7 @@
 // itself.
 
 #include "InkwardenApp/Model/CommandLine.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <gio/gio.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using inkwarden::GLibPtr;
 
 constexpr const char* applicationID = "com.tarnbridge.Inkwarden";
 constexpr const char* readerName = "inkwarden-reader";
@@ -46,37 +48,26 @@ fs::path readerPath() {
 }
 
 bool readerRunning(GDBusConnection* bus) {
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", applicationID), G_VARIANT_TYPE("(b)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    const GLibPtr<GVariant> reply(g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", applicationID), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     if (!reply) return false;
     gboolean owned = FALSE;
-    g_variant_get(reply, "(b)", &owned);
-    g_variant_unref(reply);
+    g_variant_get(reply.get(), "(b)", &owned);
     return owned;
 }
 
 // Hands documents to the running reader as its own second start would; false when the reader
 // went away in the meantime (this process then owns the name and must not keep it).
 bool handOver(const std::string& program, std::vector<std::string> documents, int& status) {
-    GApplication* application =
-        g_application_new(applicationID, static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE));
-    GError* error = nullptr;
-    if (!g_application_register(application, nullptr, &error)) {
-        g_error_free(error);
-        g_object_unref(application);
-        return false;
-    }
-    if (!g_application_get_is_remote(application)) {
-        g_object_unref(application);
-        return false;
-    }
+    const GLibPtr<GApplication> application(
+        g_application_new(applicationID, static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE)));
+    if (!g_application_register(application.get(), nullptr, nullptr)) return false;
+    if (!g_application_get_is_remote(application.get())) return false;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (std::string& document : documents) argv.push_back(document.data());
     argv.push_back(nullptr);
-    status = g_application_run(application, static_cast<int>(argv.size()) - 1, argv.data());
-    g_object_unref(application);
+    status = g_application_run(application.get(), static_cast<int>(argv.size()) - 1, argv.data());
     return true;
 }
 
@@ -92,12 +83,13 @@ int main(int argc, char** argv) {
         case CommandLineRequest::Kind::open: break;
     }
     std::vector<std::string> documents = inkwarden::forwardedArguments(request, fs::current_path(), std::cerr);
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (bus && readerRunning(bus)) {
+    // Held through the handover, so that the application registers on this shared connection
+    // rather than opening another.
+    const GLibPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (bus && readerRunning(bus.get())) {
         int status = 0;
         if (handOver(argv[0], documents, status)) return status;
     }
     // The documents are absolute paths by now, so the reader cannot take one for an option.
-    if (bus) g_object_unref(bus);
     execReader(documents);
 }

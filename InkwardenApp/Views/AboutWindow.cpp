@@ -1,6 +1,7 @@
 #include "InkwardenApp/Views/AboutWindow.h"
 
 #include "InkwardenApp/BuildSettings.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/separator.h>
@@ -63,11 +64,10 @@ void installAboutStyle() {
     GdkDisplay* display = gdk_display_get_default();
     if (installed || !display) return;
     installed = true;
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, aboutStyle, -1);
-    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
+    const GLibPtr<GtkCssProvider> provider(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), aboutStyle, -1);
+    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider.get()),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
 }
 
 Gtk::Label* libraryLabel(std::string_view text, const char* cssClass) {

@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Model/Animation.h"
 #include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
 #include "InkwardenApp/Views/InterfaceStyle.h"
@@ -29,13 +30,11 @@ void setClass(Gtk::Widget& widget, const char* name, bool on) {
 std::vector<fs::path> droppedPaths(const Glib::ValueBase& value) {
     std::vector<fs::path> paths;
     auto* list = static_cast<GdkFileList*>(g_value_get_boxed(value.gobj()));
-    GSList* files = list ? gdk_file_list_get_files(list) : nullptr;
-    for (GSList* item = files; item; item = item->next) {
-        char* path = g_file_get_path(G_FILE(item->data));
-        paths.emplace_back(path ? path : "");
-        g_free(path);
+    const GLibPtr<GSList> files(list ? gdk_file_list_get_files(list) : nullptr);
+    for (GSList* item = files.get(); item; item = item->next) {
+        const GLibPtr<char> path(g_file_get_path(G_FILE(item->data)));
+        paths.emplace_back(path ? path.get() : "");
     }
-    g_slist_free(files);
     return paths;
 }
 

@@ -3,6 +3,7 @@
 #include "InkwardenApp/Model/DocumentIdentity.h"
 #include "InkwardenApp/Model/TimelineFilter.h"
 #include "InkwardenApp/Model/TimelineText.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
 #include "InkwardenApp/Views/InterfaceStyle.h"
@@ -52,7 +53,6 @@ HistorySidebar::HistorySidebar(FileHistory& history, Scheduler& scheduler, WallC
 
 HistorySidebar::~HistorySidebar() {
     historyChanged_.disconnect();
-    if (scrollAnimation_) g_object_unref(scrollAnimation_);
     if (rowMenu_) rowMenu_->unparent();
     clearPopover_.unparent();
 }
@@ -246,17 +246,15 @@ void HistorySidebar::installDropTarget() {
         [this](const Glib::ValueBase& value, double, double) {
             std::vector<fs::path> paths;
             auto* list = static_cast<GdkFileList*>(g_value_get_boxed(value.gobj()));
-            GSList* files = list ? gdk_file_list_get_files(list) : nullptr;
-            for (GSList* item = files; item; item = item->next) {
+            const GLibPtr<GSList> files(list ? gdk_file_list_get_files(list) : nullptr);
+            for (GSList* item = files.get(); item; item = item->next) {
                 // Web links and other non-local items have no path.
-                if (char* path = g_file_get_path(G_FILE(item->data))) {
-                    paths.emplace_back(path);
-                    g_free(path);
+                if (const GLibPtr<char> path(g_file_get_path(G_FILE(item->data))); path) {
+                    paths.emplace_back(path.get());
                 } else {
                     paths.emplace_back();
                 }
             }
-            g_slist_free(files);
             return dropFiles(paths);
         },
         false);
@@ -483,16 +481,12 @@ void HistorySidebar::scrollToSelection() {
     const double centred = y + target->get_height() / 2.0 - adjustment->get_page_size() / 2.0;
     const double goal = std::clamp(centred, adjustment->get_lower(),
                                    std::max(adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
-    if (scrollAnimation_) {
-        adw_animation_skip(ADW_ANIMATION(scrollAnimation_));
-        g_object_unref(scrollAnimation_);
-    }
+    if (scrollAnimation_) adw_animation_skip(scrollAnimation_.get());
     AdwAnimationTarget* animationTarget = adw_property_animation_target_new(G_OBJECT(adjustment->gobj()), "value");
-    AdwAnimation* animation =
-        adw_timed_animation_new(GTK_WIDGET(scroller_.gobj()), adjustment->get_value(), goal, 150, animationTarget);
-    adw_timed_animation_set_easing(ADW_TIMED_ANIMATION(animation), ADW_EASE_IN_OUT_CUBIC);
-    scrollAnimation_ = animation;
-    adw_animation_play(animation);
+    scrollAnimation_.reset(
+        adw_timed_animation_new(GTK_WIDGET(scroller_.gobj()), adjustment->get_value(), goal, 150, animationTarget));
+    adw_timed_animation_set_easing(ADW_TIMED_ANIMATION(scrollAnimation_.get()), ADW_EASE_IN_OUT_CUBIC);
+    adw_animation_play(scrollAnimation_.get());
 }
 
 void HistorySidebar::pauseHover(Duration duration) {

@@ -3,6 +3,7 @@
 #include "InkwardenApp/Model/FileHistory.h"
 #include "InkwardenApp/Model/NavigationState.h"
 #include "InkwardenApp/Platform/Clipboard.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WallClock.h"
 #include "InkwardenApp/Platform/Workspace.h"
@@ -29,6 +30,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+typedef struct _AdwAnimation AdwAnimation;
 
 namespace inkwarden {
 
@@ -183,7 +186,7 @@ private:
 
     std::map<std::string, std::unique_ptr<TimelineRow>> rows_;
     sigc::connection historyChanged_;
-    void* scrollAnimation_ = nullptr;  // the running AdwAnimation, if any
+    GLibPtr<AdwAnimation> scrollAnimation_;  // the running one, if any
 };
 
 }  // namespace inkwarden

@@ -7,6 +7,7 @@
 #include "InkwardenApp/Model/PerformanceMetrics.h"
 #include "InkwardenApp/Model/ResourceBundle.h"
 #include "InkwardenApp/Model/Telemetry.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/DesktopServices.h"
 
 #include <adwaita.h>
@@ -22,14 +23,8 @@ namespace {
 
 // Without a session bus, registering as the unique instance would fail and end the program.
 bool sessionBusReachable() {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        g_error_free(error);
-        return false;
-    }
-    g_object_unref(bus);
-    return true;
+    const GLibPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    return static_cast<bool>(bus);
 }
 
 // The application icon ships in the resource bundle too, so that a build that was never
@@ -141,10 +136,9 @@ void InkwardenApp::onActivate() { presentWindow(); }
 
 int InkwardenApp::onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine) {
     int argc = 0;
-    char** argv = commandLine->get_arguments(argc);
+    const GLibPtr<char*> argv(commandLine->get_arguments(argc));
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    g_strfreev(argv);
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv.get()[i]);
     const std::string workingDirectory = commandLine->get_cwd();
     presentWindow();
     for (const std::filesystem::path& document : commandLineDocuments(arguments, workingDirectory)) {

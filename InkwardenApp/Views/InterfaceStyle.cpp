@@ -1,5 +1,7 @@
 #include "InkwardenApp/Views/InterfaceStyle.h"
 
+#include "InkwardenApp/Platform/GLibPtr.h"
+
 #include <adwaita.h>
 #include <gtk/gtk.h>
 
@@ -362,11 +364,10 @@ void installInterfaceStyle() {
     GdkDisplay* display = gdk_display_get_default();
     if (installed || !display) return;
     installed = true;
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, interfaceStyle, -1);
-    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
+    const GLibPtr<GtkCssProvider> provider(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), interfaceStyle, -1);
+    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider.get()),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
 }
 
 namespace {

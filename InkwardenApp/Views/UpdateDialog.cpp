@@ -1,6 +1,7 @@
 #include "InkwardenApp/Views/UpdateDialog.h"
 
 #include "InkwardenApp/BuildSettings.h"
+#include "InkwardenApp/Platform/HeapCallback.h"
 
 #include <adwaita.h>
 
@@ -77,11 +78,10 @@ void UpdateDialog::show(const Updater::Result& result) {
     };
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
-            auto* context = static_cast<Context*>(data);
-            if (g_strcmp0(response, openResponse) == 0) context->workspace.openURL(context->url);
+            const Context& context = HeapCallback<Context>::borrow(data);
+            if (g_strcmp0(response, openResponse) == 0) context.workspace.openURL(context.url);
         }),
-        new Context{workspace_, result.url},
-        +[](gpointer data, GClosure*) { delete static_cast<Context*>(data); }, GConnectFlags{});
+        HeapCallback<Context>::hand({workspace_, result.url}), HeapCallback<Context>::destroyClosure, GConnectFlags{});
     gtk_window_present(GTK_WINDOW(dialog_));
 }
 
