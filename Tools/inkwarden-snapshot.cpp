@@ -12,6 +12,7 @@
 // DIR (default: the folder of PAGE.html). Needs a display; under CI use xvfb-run.
 
 #include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -25,6 +26,8 @@
 #include <string_view>
 
 namespace {
+
+using inkwarden::GLibPtr;
 
 constexpr std::string_view usage =
     "usage: inkwarden-snapshot [--width PX] [--height PX] [--full] [--highlight] [--base DIR]\n"
@@ -46,64 +49,63 @@ struct Run {
     Options options;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
-    GMainLoop* loop = nullptr;
+    GLibPtr<GMainLoop> loop;
+    GLibPtr<WebKitPrintOperation> printing;  // kept until the program ends: printing runs on the loop
     int status = 1;
 };
 
 void fail(Run& run, const std::string& message) {
     std::fprintf(stderr, "inkwarden-snapshot: %s\n", message.c_str());
     run.status = 1;
-    g_main_loop_quit(run.loop);
+    g_main_loop_quit(run.loop.get());
 }
 
 void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
     Run& run = *static_cast<Run*>(data);
-    GError* error = nullptr;
-    GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    GLibPtr<GError> error;
+    const GLibPtr<GdkTexture> texture(
+        webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
     if (!texture) {
         fail(run, std::string("snapshot failed: ") + error->message);
-        g_error_free(error);
         return;
     }
-    if (!gdk_texture_save_to_png(texture, run.options.output.c_str())) {
+    if (!gdk_texture_save_to_png(texture.get(), run.options.output.c_str())) {
         fail(run, "cannot write " + run.options.output.string());
     } else {
         run.status = 0;
-        g_main_loop_quit(run.loop);
+        g_main_loop_quit(run.loop.get());
     }
-    g_object_unref(texture);
 }
 
 void printPage(Run& run) {
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, "Print to File");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    const GLibPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+    gtk_print_settings_set_printer(settings.get(), "Print to File");
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     const std::string uri = "file://" + std::filesystem::absolute(run.options.output).string();
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
-    WebKitPrintOperation* operation = webkit_print_operation_new(run.view);
-    webkit_print_operation_set_print_settings(operation, settings);
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.c_str());
+    run.printing.reset(webkit_print_operation_new(run.view));
+    WebKitPrintOperation* operation = run.printing.get();
+    webkit_print_operation_set_print_settings(operation, settings.get());
     g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
         fail(*static_cast<Run*>(data), std::string("printing failed: ") + error->message);
     }), &run);
     g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) {
         Run& finished = *static_cast<Run*>(data);
         if (finished.status != 0 && std::filesystem::exists(finished.options.output)) finished.status = 0;
-        g_main_loop_quit(finished.loop);
+        g_main_loop_quit(finished.loop.get());
     }), &run);
     webkit_print_operation_print(operation);
-    g_object_unref(settings);
 }
 
 void pageSettled(GObject* source, GAsyncResult* result, gpointer data) {
     Run& run = *static_cast<Run*>(data);
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    GLibPtr<GError> error;
+    const GLibPtr<JSCValue> value(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
     if (!value) {
         fail(run, std::string("page script failed: ") + error->message);
-        g_error_free(error);
         return;
     }
-    g_object_unref(value);
     if (run.options.output.extension() == ".pdf") {
         printPage(run);
         return;
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
     const std::string baseURI = "file://" + std::filesystem::absolute(run.options.base).string() + "/";
 
     gtk_init();
-    run.loop = g_main_loop_new(nullptr, FALSE);
+    run.loop.reset(g_main_loop_new(nullptr, FALSE));
     run.window = gtk_window_new();
     gtk_window_set_default_size(GTK_WINDOW(run.window), run.options.width, run.options.height);
     run.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
@@ -203,8 +205,7 @@ int main(int argc, char** argv) {
         fail(*static_cast<Run*>(data), "the page did not settle within 60 s");
         return G_SOURCE_REMOVE;
     }, &run);
-    g_main_loop_run(run.loop);
+    g_main_loop_run(run.loop.get());
     gtk_window_destroy(GTK_WINDOW(run.window));
-    g_main_loop_unref(run.loop);
     return run.status;
 }

@@ -16,6 +16,7 @@
 
 #include "InkwardenApp/Model/AppFonts.h"
 #include "InkwardenApp/Model/TimelineFilter.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/AdwaitaAppearance.h"
 #include "InkwardenApp/Views/DesktopServices.h"
 #include "InkwardenApp/Views/DocumentWindow.h"
@@ -79,7 +80,7 @@ const std::vector<Entry> timeline = {
 struct Shot {
     DocumentWindow* window = nullptr;
     fs::path output;
-    GMainLoop* loop = nullptr;
+    GLibPtr<GMainLoop> loop;
     int status = 1;
 };
 
@@ -128,16 +129,15 @@ gboolean capture(gpointer data) {
     const std::string window = std::to_string(gdk_x11_surface_get_xid(surface));
     const std::string output = shot.output.string();
     const char* argv[] = {"import", "-window", window.c_str(), output.c_str(), nullptr};
-    GError* error = nullptr;
+    GLibPtr<GError> error;
     gint exitStatus = 0;
     if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                      nullptr, &exitStatus, &error)) {
+                      nullptr, &exitStatus, error.out())) {
         std::fprintf(stderr, "inkwarden-window-shot: %s\n", error->message);
-        g_error_free(error);
     } else {
         shot.status = g_spawn_check_wait_status(exitStatus, nullptr) ? 0 : 1;
     }
-    g_main_loop_quit(shot.loop);
+    g_main_loop_quit(shot.loop.get());
     return G_SOURCE_REMOVE;
 }
 
@@ -193,9 +193,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    Shot shot{&window, arguments[2], g_main_loop_new(nullptr, FALSE)};
+    Shot shot{&window, arguments[2], GLibPtr<GMainLoop>(g_main_loop_new(nullptr, FALSE))};
     g_timeout_add(100, waitForPages, &shot);
-    g_main_loop_run(shot.loop);
-    g_main_loop_unref(shot.loop);
+    g_main_loop_run(shot.loop.get());
     return shot.status;
 }
