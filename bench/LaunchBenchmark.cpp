@@ -16,6 +16,7 @@
 //
 //   scripts/bench launch      (runs it on a virtual display with a session bus)
 
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/InkwardenApp.h"
 
 #include "PaintProbe.h"
@@ -113,9 +114,8 @@ int runBareView(const char* pagePath) {
                      }),
                      nullptr);
     gtk_window_set_child(GTK_WINDOW(window), view);
-    gchar* base = g_filename_to_uri(fs::path(pagePath).parent_path().c_str(), nullptr, nullptr);
-    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), (std::string(base) + "/").c_str());
-    g_free(base);
+    const inkwarden::GLibPtr<char> base(g_filename_to_uri(fs::path(pagePath).parent_path().c_str(), nullptr, nullptr));
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.c_str(), (std::string(base.get()) + "/").c_str());
     gtk_window_present(GTK_WINDOW(window));
     while (true) g_main_context_iteration(nullptr, TRUE);
 }
@@ -133,9 +133,9 @@ Child spawn(std::vector<std::string> arguments, char** environment) {
     argv.push_back(nullptr);
     Child child;
     int out = -1;
-    GError* error = nullptr;
+    inkwarden::GLibPtr<GError> error;
     if (!g_spawn_async_with_pipes(nullptr, argv.data(), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
-                                  &child.pid, nullptr, &out, nullptr, &error)) {
+                                  &child.pid, nullptr, &out, nullptr, error.out())) {
         fail(std::string("cannot start ") + arguments[0] + ": " + error->message);
     }
     child.out = fdopen(out, "r");
@@ -200,15 +200,19 @@ int runHarness(const char* self) {
 
     fs::create_directories(directory / "config");
     fs::create_directories(directory / "data");
-    char** environment = g_get_environ();
-    environment = g_environ_setenv(environment, "XDG_CONFIG_HOME", (directory / "config").c_str(), TRUE);
-    environment = g_environ_setenv(environment, "XDG_DATA_HOME", (directory / "data").c_str(), TRUE);
-    environment = g_environ_setenv(environment, "GTK_A11Y", "none", TRUE);
-    environment = g_environ_setenv(environment, "GDK_BACKEND", "x11", TRUE);
+    inkwarden::GLibPtr<char*> environment(g_get_environ());
+    // g_environ_setenv takes the array it is given and returns the one to keep.
+    const auto setVariable = [&environment](const char* name, const char* value) {
+        environment.reset(g_environ_setenv(environment.release(), name, value, TRUE));
+    };
+    setVariable("XDG_CONFIG_HOME", (directory / "config").c_str());
+    setVariable("XDG_DATA_HOME", (directory / "data").c_str());
+    setVariable("GTK_A11Y", "none");
+    setVariable("GDK_BACKEND", "x11");
 
     auto launch = [&](std::vector<std::string> arguments) {
         const long long start = g_get_monotonic_time();
-        Child child = spawn(std::move(arguments), environment);
+        Child child = spawn(std::move(arguments), environment.get());
         const long long painted = nextReport(child, "painted");
         finish(child);
         return (painted - start) / 1000.0;
@@ -232,14 +236,14 @@ int runHarness(const char* self) {
 
     // Handover: a running reader, then second starts naming the two documents in turn.
     g_setenv("LAUNCH_PROBE_KEEP_RUNNING", "1", TRUE);
-    environment = g_environ_setenv(environment, "LAUNCH_PROBE_KEEP_RUNNING", "1", TRUE);
-    Child primary = spawn({self, "--probe-app", first.string()}, environment);
+    setVariable("LAUNCH_PROBE_KEEP_RUNNING", "1");
+    Child primary = spawn({self, "--probe-app", first.string()}, environment.get());
     nextReport(primary, "painted");
     std::vector<double> handover, paneOpen;
     for (int round = 0; round < rounds + 1; ++round) {
         const fs::path& document = round % 2 ? first : second;
         const long long start = g_get_monotonic_time();
-        Child client = spawn({(bin / "inkwarden").string(), document.string()}, environment);
+        Child client = spawn({(bin / "inkwarden").string(), document.string()}, environment.get());
         const long long received = nextReport(primary, "received");
         const long long painted = nextReport(primary, "painted");
         waitpid(client.pid, nullptr, 0);
@@ -249,7 +253,6 @@ int runHarness(const char* self) {
         paneOpen.push_back((painted - received) / 1000.0);
     }
     finish(primary);
-    g_strfreev(environment);
 
     const double appMedian = median(appTimes), bareMedian = median(bareTimes);
     std::printf("launch to first document painted, median of %d new processes:\n", rounds);

@@ -4,6 +4,7 @@
 // watches the article and, once its last paragraph changes, posts that paragraph's text after two
 // animation frames, that is after a frame with it has been drawn.
 
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/MainLoop.h"
 
 #include <webkit/webkit.h>
@@ -44,19 +45,17 @@ constexpr const char* probeScript = R"js(
 class PaintProbe {
 public:
     // Keeps view alive until the probe goes, so that the probe can always detach from it.
-    explicit PaintProbe(WebKitWebView* view) : view_(WEBKIT_WEB_VIEW(g_object_ref(view))) {
-        manager_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view_)));
-        webkit_user_content_manager_register_script_message_handler(manager_, "benchmarkPainted", nullptr);
-        g_signal_connect(manager_, "script-message-received::benchmarkPainted", G_CALLBACK(onMessage), this);
-        g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+    explicit PaintProbe(WebKitWebView* view)
+        : view_(retainObject(view)), manager_(retainObject(webkit_web_view_get_user_content_manager(view))) {
+        webkit_user_content_manager_register_script_message_handler(manager_.get(), "benchmarkPainted", nullptr);
+        g_signal_connect(manager_.get(), "script-message-received::benchmarkPainted", G_CALLBACK(onMessage), this);
+        g_signal_connect(view_.get(), "load-changed", G_CALLBACK(onLoadChanged), this);
         install();
     }
     ~PaintProbe() {
-        g_signal_handlers_disconnect_by_data(manager_, this);
-        g_signal_handlers_disconnect_by_data(view_, this);
-        webkit_user_content_manager_unregister_script_message_handler(manager_, "benchmarkPainted", nullptr);
-        g_object_unref(manager_);
-        g_object_unref(view_);
+        g_signal_handlers_disconnect_by_data(manager_.get(), this);
+        g_signal_handlers_disconnect_by_data(view_.get(), this);
+        webkit_user_content_manager_unregister_script_message_handler(manager_.get(), "benchmarkPainted", nullptr);
     }
     PaintProbe(const PaintProbe&) = delete;
     PaintProbe& operator=(const PaintProbe&) = delete;
@@ -72,19 +71,18 @@ public:
 
 private:
     void install() {
-        webkit_web_view_evaluate_javascript(view_, probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(view_.get(), probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
         if (event == WEBKIT_LOAD_COMMITTED) static_cast<PaintProbe*>(self)->install();
     }
     static void onMessage(WebKitUserContentManager*, JSCValue* value, gpointer self) {
-        char* text = jsc_value_to_string(value);
-        static_cast<PaintProbe*>(self)->painted_.emplace(text ? text : "", std::chrono::steady_clock::now());
-        g_free(text);
+        const GLibPtr<char> text(jsc_value_to_string(value));
+        static_cast<PaintProbe*>(self)->painted_.emplace(text ? text.get() : "", std::chrono::steady_clock::now());
     }
 
-    WebKitWebView* view_;
-    WebKitUserContentManager* manager_;
+    GLibPtr<WebKitWebView> view_;
+    GLibPtr<WebKitUserContentManager> manager_;
     std::map<std::string, std::chrono::steady_clock::time_point> painted_;
 };
 
