@@ -1,5 +1,7 @@
 #include "InkwardenApp/Model/PageTemplate.h"
 
+#include "InkwardenApp/Platform/GLibPtr.h"
+
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "support/TemporaryDirectory.h"
 
@@ -85,9 +87,8 @@ TEST(PageAssets, TheBuiltBundleHasAllThreeFontsInlinedByteForByte) {
         const auto start = at + prefix.size();
         const std::string encoded = assets.styleSheet.substr(start, assets.styleSheet.find('\'', start) - start);
         gsize length = 0;
-        guchar* decoded = g_base64_decode(encoded.c_str(), &length);
-        inlined.emplace_back(reinterpret_cast<char*>(decoded), length);
-        g_free(decoded);
+        const GLibPtr<guchar> decoded(g_base64_decode(encoded.c_str(), &length));
+        inlined.emplace_back(reinterpret_cast<char*>(decoded.get()), length);
     }
     std::vector<std::string> files;
     for (const PageFont& font : pageFonts) files.push_back(readFile(builtBundle / "fonts" / font.file));

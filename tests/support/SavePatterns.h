@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InkwardenApp/Platform/GLibPtr.h"
+#include "InkwardenApp/Platform/HeapCallback.h"
 #include "support/MainLoop.h"
 
 #include <gio/gio.h>
@@ -28,23 +30,21 @@ inline void append(const std::filesystem::path& path, const std::string& bytes) 
 inline void runShellOnMainLoop(const std::filesystem::path& directory, const std::string& command) {
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     GPid pid = 0;
-    GError* error = nullptr;
+    GLibPtr<GError> error;
     if (!g_spawn_async(directory.c_str(), const_cast<gchar**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                       nullptr, &pid, &error)) {
-        const std::string message = error->message;
-        g_error_free(error);
-        throw std::runtime_error("cannot run " + command + ": " + message);
+                       nullptr, &pid, error.out())) {
+        throw std::runtime_error("cannot run " + command + ": " + error->message);
     }
     // Shared with the child watch, which may outlive this call when the command hangs.
-    auto* status = new std::shared_ptr<std::optional<gint>>(std::make_shared<std::optional<gint>>());
-    const auto result = *status;
+    using Status = std::shared_ptr<std::optional<gint>>;
+    const Status result = std::make_shared<std::optional<gint>>();
     g_child_watch_add_full(
         G_PRIORITY_DEFAULT, pid,
         [](GPid child, gint waitStatus, gpointer data) {
-            **static_cast<std::shared_ptr<std::optional<gint>>*>(data) = waitStatus;
+            *HeapCallback<Status>::borrow(data) = waitStatus;
             g_spawn_close_pid(child);
         },
-        status, [](gpointer data) { delete static_cast<std::shared_ptr<std::optional<gint>>*>(data); });
+        HeapCallback<Status>::hand(result), HeapCallback<Status>::destroy);
     if (!iterateMainLoopUntil([&] { return result->has_value(); }, std::chrono::seconds(10))) {
         throw std::runtime_error("still running after 10 s: " + command);
     }
@@ -75,16 +75,12 @@ inline std::vector<SavePattern> savePatterns() {
         {"GioReplaceContents", true,
          [](const std::filesystem::path& directory) {
              // g_file_replace writes a hidden temporary file beside the target and renames it over.
-             GFile* file = g_file_new_for_path((directory / "doc.md").c_str());
-             GError* error = nullptr;
+             const GLibPtr<GFile> file(g_file_new_for_path((directory / "doc.md").c_str()));
+             GLibPtr<GError> error;
              const std::string contents = "# two\n";
-             const bool replaced = g_file_replace_contents(file, contents.data(), contents.size(), nullptr, FALSE,
-                                                           G_FILE_CREATE_NONE, nullptr, nullptr, &error);
-             g_object_unref(file);
-             if (!replaced) {
-                 const std::string message = error->message;
-                 g_error_free(error);
-                 throw std::runtime_error("g_file_replace_contents: " + message);
+             if (!g_file_replace_contents(file.get(), contents.data(), contents.size(), nullptr, FALSE,
+                                          G_FILE_CREATE_NONE, nullptr, nullptr, error.out())) {
+                 throw std::runtime_error(std::string("g_file_replace_contents: ") + error->message);
              }
          }},
         shellSave("SedInPlace", true, "sed -i 's/one/two/' doc.md"),

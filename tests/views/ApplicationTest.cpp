@@ -1,3 +1,4 @@
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
 
@@ -46,24 +47,26 @@ protected:
         if (!g_getenv("DBUS_SESSION_BUS_ADDRESS") || !g_getenv("DISPLAY")) {
             GTEST_SKIP() << "needs a display and a session bus (scripts/test runs under xvfb-run and dbus-run-session)";
         }
-        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        ASSERT_NE(bus, nullptr);
+        bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        ASSERT_TRUE(bus);
         ASSERT_FALSE(nameOwned()) << "another Inkwarden already runs on this bus";
         fs::create_directories(root / "config");
         fs::create_directories(root / "data");
-        environment = g_get_environ();
-        environment = g_environ_setenv(environment, "XDG_CONFIG_HOME", (root / "config").c_str(), TRUE);
-        environment = g_environ_setenv(environment, "XDG_DATA_HOME", (root / "data").c_str(), TRUE);
-        environment = g_environ_setenv(environment, "GTK_A11Y", "none", TRUE);
-        environment = g_environ_setenv(environment, "GDK_BACKEND", "x11", TRUE);
+        environment.reset(g_get_environ());
+        // g_environ_setenv takes the array it is given and returns the one to keep.
+        const auto setVariable = [this](const char* name, const char* value) {
+            environment.reset(g_environ_setenv(environment.release(), name, value, TRUE));
+        };
+        setVariable("XDG_CONFIG_HOME", (root / "config").c_str());
+        setVariable("XDG_DATA_HOME", (root / "data").c_str());
+        setVariable("GTK_A11Y", "none");
+        setVariable("GDK_BACKEND", "x11");
     }
     void TearDown() override {
         if (primary > 0) {
             kill(primary, SIGTERM);
             waitpid(primary, nullptr, 0);
         }
-        if (bus) g_object_unref(bus);
-        g_strfreev(environment);
     }
 
     std::vector<std::string> command(const std::vector<std::string>& arguments) const {
@@ -81,54 +84,45 @@ protected:
     Finished run(const std::vector<std::string>& arguments) {
         std::vector<std::string> all = command(arguments);
         Finished finished;
-        gchar* out = nullptr;
-        gchar* err = nullptr;
-        GError* error = nullptr;
-        const bool ran = g_spawn_sync(root.c_str(), argv(all).data(), environment, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                      &out, &err, &finished.status, &error);
+        GLibPtr<char> out;
+        GLibPtr<char> err;
+        GLibPtr<GError> error;
+        const bool ran = g_spawn_sync(root.c_str(), argv(all).data(), environment.get(), G_SPAWN_DEFAULT, nullptr,
+                                      nullptr, out.out(), err.out(), &finished.status, error.out());
         if (!ran) {
             ADD_FAILURE() << error->message;
-            g_error_free(error);
             return finished;
         }
-        finished.out = out;
-        finished.err = err;
-        g_free(out);
-        g_free(err);
+        finished.out = out.get();
+        finished.err = err.get();
         return finished;
     }
     // Starts the running instance and waits until it owns its name on the bus.
     void startPrimary(const std::vector<std::string>& arguments) {
         std::vector<std::string> all = command(arguments);
-        GError* error = nullptr;
-        ASSERT_TRUE(g_spawn_async(root.c_str(), argv(all).data(), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                                  nullptr, &primary, &error));
+        GLibPtr<GError> error;
+        ASSERT_TRUE(g_spawn_async(root.c_str(), argv(all).data(), environment.get(), G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                  nullptr, &primary, error.out()))
+            << error->message;
         ASSERT_TRUE(pollUntil([&] { return nameOwned(); }, 30s)) << "the first instance never registered";
     }
     bool nameOwned() const {
-        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner",
-                                                      g_variant_new("(s)", applicationID), G_VARIANT_TYPE("(b)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        const GLibPtr<GVariant> reply(g_dbus_connection_call_sync(
+            bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", applicationID), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
         if (!reply) return false;
         gboolean owned = FALSE;
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
+        g_variant_get(reply.get(), "(b)", &owned);
         return owned;
     }
     // Calls a method of the org.freedesktop.Application interface, as a file manager or the
     // desktop does.
     void callApplication(const char* method, GVariant* parameters) {
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(bus, applicationID, objectPath, "org.freedesktop.Application",
-                                                      method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000,
-                                                      nullptr, &error);
-        if (!reply) {
-            ADD_FAILURE() << method << ": " << error->message;
-            g_error_free(error);
-            return;
-        }
-        g_variant_unref(reply);
+        GLibPtr<GError> error;
+        const GLibPtr<GVariant> reply(
+            g_dbus_connection_call_sync(bus.get(), applicationID, objectPath, "org.freedesktop.Application", method,
+                                        parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, error.out()));
+        if (!reply) ADD_FAILURE() << method << ": " << error->message;
     }
     // Waits for the first instance to end and returns its exit status.
     int waitForPrimary() {
@@ -149,17 +143,15 @@ protected:
         return WIFEXITED(exit.status) ? WEXITSTATUS(exit.status) : -1;
     }
     std::string fileURI(const std::string& name) const {
-        gchar* uri = g_filename_to_uri((root / name).c_str(), nullptr, nullptr);
-        std::string result = uri;
-        g_free(uri);
-        return result;
+        const GLibPtr<char> uri(g_filename_to_uri((root / name).c_str(), nullptr, nullptr));
+        return uri.get();
     }
     std::string timeline() const { return readFile(root / "config" / "inkwarden" / "preferences.json"); }
 
     TemporaryDirectory directory;
     const fs::path root = fs::canonical(directory.path());
-    GDBusConnection* bus = nullptr;
-    gchar** environment = nullptr;
+    GLibPtr<GDBusConnection> bus;
+    GLibPtr<char*> environment;
     GPid primary = 0;
 };
 

@@ -104,17 +104,13 @@ TEST_F(ContentViewTest, FollowsTheNavigationStateFromEmptyToDocumentsAndBack) {
 }
 
 bool pressInWindow(Gtk::Window& window, guint keyval, GdkModifierType modifiers) {
-    GListModel* controllers = gtk_widget_observe_controllers(GTK_WIDGET(window.gobj()));
     gboolean handled = FALSE;
-    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !handled; ++i) {
-        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
-        if (GTK_IS_EVENT_CONTROLLER_KEY(controller) &&
-            gtk_event_controller_get_propagation_phase(controller) == GTK_PHASE_CAPTURE) {
-            g_signal_emit_by_name(controller, "key-pressed", keyval, 0u, modifiers, &handled);
-        }
-        g_object_unref(controller);
-    }
-    g_object_unref(controllers);
+    const auto pressIfCapturing = [&](GtkEventController* controller) {
+        if (gtk_event_controller_get_propagation_phase(controller) != GTK_PHASE_CAPTURE) return false;
+        g_signal_emit_by_name(controller, "key-pressed", keyval, 0u, modifiers, &handled);
+        return handled != FALSE;
+    };
+    test::forEachController(GTK_WIDGET(window.gobj()), GTK_TYPE_EVENT_CONTROLLER_KEY, pressIfCapturing);
     return handled;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InkwardenApp/Platform/GLibPtr.h"
+
 #include <gtk/gtk.h>
 
 #include <string>
@@ -13,14 +15,13 @@ namespace inkwarden::test {
 // Calls fn with each controller of widget that is of type; stops when fn returns true.
 template <typename Fn>
 bool forEachController(GtkWidget* widget, GType type, Fn fn) {
-    GListModel* controllers = gtk_widget_observe_controllers(widget);
+    const GLibPtr<GListModel> controllers(gtk_widget_observe_controllers(widget));
     bool done = false;
-    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !done; ++i) {
-        auto* controller = static_cast<GtkEventController*>(g_list_model_get_item(controllers, i));
-        if (G_TYPE_CHECK_INSTANCE_TYPE(controller, type)) done = fn(controller);
-        g_object_unref(controller);
+    for (guint i = 0; i < g_list_model_get_n_items(controllers.get()) && !done; ++i) {
+        const GLibPtr<GtkEventController> controller(
+            static_cast<GtkEventController*>(g_list_model_get_item(controllers.get(), i)));
+        if (G_TYPE_CHECK_INSTANCE_TYPE(controller.get(), type)) done = fn(controller.get());
     }
-    g_object_unref(controllers);
     return done;
 }
 
@@ -70,15 +71,13 @@ inline bool dropOn(GtkWidget* widget, const std::vector<std::string>& uris) {
 inline std::string accessibleLabelMismatch(GtkWidget* widget, const std::string& expected) {
     // Without an accessibility context (GTK_A11Y=none) GTK answers nothing, which would read as
     // agreement: a label nobody sets must disagree.
-    char* impossible = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                                          "\x01 no such label");
+    const GLibPtr<char> impossible(gtk_test_accessible_check_property(
+        GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, "\x01 no such label"));
     if (!impossible) return "<no accessibility context>";
-    g_free(impossible);
-    char* actual = gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                                      expected.c_str());
-    std::string result = actual ? (std::string(actual).empty() ? "<none>" : actual) : "";
-    g_free(actual);
-    return result;
+    const GLibPtr<char> actual(
+        gtk_test_accessible_check_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, expected.c_str()));
+    if (!actual) return "";
+    return *actual.get() == '\0' ? "<none>" : actual.get();
 }
 
 }  // namespace inkwarden::test

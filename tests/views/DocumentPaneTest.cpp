@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Model/FileURL.h"
 #include "InkwardenApp/Model/RenderHelperPool.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 
 #include "model/DesktopFakes.h"
 #include "support/MainLoop.h"
@@ -147,13 +148,12 @@ TEST_F(DocumentPaneTest, LinksGoToTheDesktopAndThePageNeverLeaves) {
 TEST_F(DocumentPaneTest, RelativeImagesResolveInTheFolderOfTheDocumentShown) {
     // A 1 x 1 PNG beside each document.
     gsize size = 0;
-    guchar* png = g_base64_decode(
-        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==", &size);
+    const GLibPtr<guchar> png(g_base64_decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==", &size));
     const fs::path other = directory / "elsewhere" / "other.md";
     for (const fs::path& folder : {document.parent_path(), other.parent_path()}) {
-        writeFile(folder / "picture.png", std::string(reinterpret_cast<const char*>(png), size));
+        writeFile(folder / "picture.png", std::string(reinterpret_cast<const char*>(png.get()), size));
     }
-    g_free(png);
     writeFile(document, "![first](picture.png)\n\nIn the first folder.\n");
     writeFile(other, "![second](picture.png)\n\nIn the second folder.\n");
 

@@ -1,5 +1,6 @@
 #include "InkwardenApp/Views/NativeFileDialog.h"
 
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
 #include "views/GtkmmSetup.h"
@@ -21,9 +22,8 @@ std::vector<GtkWidget*> openDialogs() {
     std::vector<GtkWidget*> dialogs;
     GListModel* toplevels = gtk_window_get_toplevels();
     for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
-        auto* window = static_cast<GtkWidget*>(g_list_model_get_item(toplevels, i));
-        if (GTK_IS_FILE_CHOOSER(window) && gtk_widget_get_visible(window)) dialogs.push_back(window);
-        g_object_unref(window);
+        const GLibPtr<GtkWidget> window(static_cast<GtkWidget*>(g_list_model_get_item(toplevels, i)));
+        if (GTK_IS_FILE_CHOOSER(window.get()) && gtk_widget_get_visible(window.get())) dialogs.push_back(window.get());
     }
     return dialogs;
 }
@@ -46,14 +46,10 @@ TEST(NativeFileDialog, ASecondRequestReusesTheDialogAndTheLatestOneGetsTheFile) 
     ASSERT_EQ(openDialogs().size(), 1u);
 
     auto* chooser = GTK_FILE_CHOOSER(openDialogs()[0]);
-    GFile* file = g_file_new_for_path(document.c_str());
-    gtk_file_chooser_set_file(chooser, file, nullptr);
-    g_object_unref(file);
-    ASSERT_TRUE(test::iterateMainLoopUntil([&] {
-        GFile* selected = gtk_file_chooser_get_file(chooser);
-        if (selected) g_object_unref(selected);
-        return selected != nullptr;
-    }, 10s));
+    const GLibPtr<GFile> file(g_file_new_for_path(document.c_str()));
+    gtk_file_chooser_set_file(chooser, file.get(), nullptr);
+    ASSERT_TRUE(test::iterateMainLoopUntil(
+        [&] { return static_cast<bool>(GLibPtr<GFile>(gtk_file_chooser_get_file(chooser))); }, 10s));
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     test::iterateMainLoopUntil([&] { return !received.empty(); }, 10s);
     test::iterateMainLoopFor(100ms);

@@ -1,6 +1,8 @@
 #include "views/WebViewFixture.h"
 
-#include <glib/gstdio.h>
+#include "InkwardenApp/Platform/GLibPtr.h"
+#include "support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
@@ -610,30 +612,22 @@ TEST_F(DeferredHighlightingTest, PrintingFinishesTheHighlightingFirst)
     page.evaluate("window.addEventListener('beforeprint', function () {"
                   " window.highlightedAtPrint ="
                   " document.querySelectorAll('#content pre code[data-highlighted]').length; })");
-    char* directory = g_dir_make_tmp("inkwarden-print-XXXXXX", nullptr);
-    ASSERT_NE(directory, nullptr);
-    std::string pdf = std::string(directory) + "/page.pdf";
-    char* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    TemporaryDirectory directory;
+    const GLibPtr<char> uri(g_filename_to_uri((directory / "page.pdf").c_str(), nullptr, nullptr));
 
-    WebKitPrintOperation* operation = webkit_print_operation_new(page.webView());
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, "Print to File");
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    webkit_print_operation_set_print_settings(operation, settings);
+    const GLibPtr<WebKitPrintOperation> operation(webkit_print_operation_new(page.webView()));
+    const GLibPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+    gtk_print_settings_set_printer(settings.get(), "Print to File");
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    webkit_print_operation_set_print_settings(operation.get(), settings.get());
     bool finished = false;
-    g_signal_connect(operation, "finished",
-        G_CALLBACK(+[](WebKitPrintOperation*, gpointer flag) { *static_cast<bool*>(flag) = true; }), &finished);
-    webkit_print_operation_print(operation);
+    g_signal_connect(operation.get(), "finished",
+                     G_CALLBACK(+[](WebKitPrintOperation*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+                     &finished);
+    webkit_print_operation_print(operation.get());
     page.runUntil([&] { return finished; }, "the print to a file");
     EXPECT_EQ(page.evaluateNumber("window.highlightedAtPrint"), blockCount);
-
-    g_object_unref(settings);
-    g_object_unref(operation);
-    g_remove(pdf.c_str());
-    g_rmdir(directory);
-    g_free(uri);
-    g_free(directory);
 }
 
 TEST_F(DeferredHighlightingTest, NewContentReplacesTheWaitingBlocks)

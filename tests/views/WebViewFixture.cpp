@@ -3,6 +3,7 @@
 #include "InkwardenApp/Model/PageInterface.h"
 #include "InkwardenApp/Model/PageScript.h"
 #include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Platform/HeapCallback.h"
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <stdexcept>
 
 namespace inkwarden::test {
@@ -44,10 +46,8 @@ std::string jsString(std::string_view text)
 
 std::string takeJSON(JSCValue* value)
 {
-    char* json = value ? jsc_value_to_json(value, 0) : nullptr;
-    std::string result = json ? json : "null";
-    g_free(json);
-    return result;
+    const GLibPtr<char> json(value ? jsc_value_to_json(value, 0) : nullptr);
+    return json ? json.get() : "null";
 }
 
 // Keydown and pointer events as the page's own handlers left them: a listener on the window runs
@@ -122,7 +122,7 @@ WebViewFixture::WebViewFixture(Options opts)
 {
     ensureDisplay();
 
-    contentManager = webkit_user_content_manager_new();
+    contentManager.reset(webkit_user_content_manager_new());
     // One user script, the highlighter ahead of the page script, as the application injects it.
     std::string userScript;
     if (options.highlighter) {
@@ -135,15 +135,15 @@ WebViewFixture::WebViewFixture(Options opts)
     userScript += pageScriptSource();
     WebKitUserScript* script = webkit_user_script_new(userScript.c_str(),
         WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
-    webkit_user_content_manager_add_script(contentManager, script);
+    webkit_user_content_manager_add_script(contentManager.get(), script);
     webkit_user_script_unref(script);
     for (Channel& channel : channels) {
-        webkit_user_content_manager_register_script_message_handler(contentManager, channel.name, nullptr);
+        webkit_user_content_manager_register_script_message_handler(contentManager.get(), channel.name, nullptr);
         std::string signal = std::string("script-message-received::") + channel.name;
-        g_signal_connect(contentManager, signal.c_str(), G_CALLBACK(onScriptMessage), &channel);
+        g_signal_connect(contentManager.get(), signal.c_str(), G_CALLBACK(onScriptMessage), &channel);
     }
 
-    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager, nullptr));
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager.get(), nullptr));
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), this);
@@ -182,9 +182,9 @@ WebViewFixture::~WebViewFixture()
     gtk_window_destroy(windowWidget);
     if (contentManager) {
         for (Channel& channel : channels) {
-            g_signal_handlers_disconnect_by_data(contentManager, &channel);
+            g_signal_handlers_disconnect_by_data(contentManager.get(), &channel);
         }
-        g_object_unref(contentManager);
+        contentManager.reset();
     }
     // Let the engine finish tearing the view down before the next fixture starts.
     while (g_main_context_iteration(nullptr, FALSE)) {
@@ -264,30 +264,27 @@ std::string WebViewFixture::evaluate(std::string_view script, std::chrono::milli
         bool finished = false;
         std::string json;
         std::string error;
-    } outcome;
+    };
+    // Shared with the callback, which may still come after runUntil gave up waiting.
+    const auto outcome = std::make_shared<Outcome>();
+    const AsyncCallback evaluated = asyncCallback([outcome](GObject* source, GAsyncResult* result) {
+        GLibPtr<GError> error;
+        const GLibPtr<JSCValue> value(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+        if (error) {
+            outcome->error = error->message;
+        } else {
+            outcome->json = takeJSON(value.get());
+        }
+        outcome->finished = true;
+    });
     webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-        nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* out = static_cast<Outcome*>(data);
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (error) {
-                out->error = error->message;
-                g_error_free(error);
-            } else {
-                out->json = takeJSON(value);
-            }
-            if (value) {
-                g_object_unref(value);
-            }
-            out->finished = true;
-        },
-        &outcome);
-    runUntil([&] { return outcome.finished; }, "a script result: " + std::string(script.substr(0, 80)), bound);
-    if (!outcome.error.empty()) {
-        throw std::runtime_error("script failed: " + outcome.error + " in: " + std::string(script.substr(0, 200)));
+                                        nullptr, evaluated.function, evaluated.data);
+    runUntil([&] { return outcome->finished; }, "a script result: " + std::string(script.substr(0, 80)), bound);
+    if (!outcome->error.empty()) {
+        throw std::runtime_error("script failed: " + outcome->error + " in: " + std::string(script.substr(0, 200)));
     }
-    return outcome.json;
+    return outcome->json;
 }
 
 double WebViewFixture::evaluateNumber(std::string_view script)
@@ -311,35 +308,32 @@ ScriptCallResult WebViewFixture::callAsync(std::string_view body,
     struct Outcome {
         bool finished = false;
         ScriptCallResult result;
-    } outcome;
+    };
+    // Shared with the callback, which may still come after runUntil gave up waiting.
+    const auto outcome = std::make_shared<Outcome>();
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
     for (const auto& [name, value] : arguments) {
         g_variant_builder_add(&builder, "{sv}", name.c_str(), g_variant_new_string(value.c_str()));
     }
     std::string code(body);
+    const AsyncCallback called = asyncCallback([outcome](GObject* source, GAsyncResult* result) {
+        GLibPtr<GError> error;
+        const GLibPtr<JSCValue> value(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+        if (error) {
+            outcome->result.error = error->message;
+        } else {
+            outcome->result.ok = true;
+            outcome->result.json = takeJSON(value.get());
+        }
+        outcome->finished = true;
+    });
     webkit_web_view_call_async_javascript_function(view, code.c_str(), static_cast<gssize>(code.size()),
-        g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* out = static_cast<Outcome*>(data);
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (error) {
-                out->result.error = error->message;
-                g_error_free(error);
-            } else {
-                out->result.ok = true;
-                out->result.json = takeJSON(value);
-            }
-            if (value) {
-                g_object_unref(value);
-            }
-            out->finished = true;
-        },
-        &outcome);
-    runUntil([&] { return outcome.finished; }, "an async script result: " + code.substr(0, 80), bound);
-    return outcome.result;
+                                                   g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
+                                                   called.function, called.data);
+    runUntil([&] { return outcome->finished; }, "an async script result: " + code.substr(0, 80), bound);
+    return outcome->result;
 }
 
 void WebViewFixture::waitFor(std::string_view condition, std::chrono::milliseconds bound)

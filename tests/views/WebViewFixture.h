@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InkwardenApp/Platform/GLibPtr.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -162,7 +164,7 @@ private:
     Channel channels[3];
     GtkWindow* windowWidget = nullptr;
     WebKitWebView* view = nullptr;
-    WebKitUserContentManager* contentManager = nullptr;
+    GLibPtr<WebKitUserContentManager> contentManager;
     bool loadFinished = false;
     bool focused = false;
     std::vector<PageMessage> received;
