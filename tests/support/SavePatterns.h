@@ -89,10 +89,13 @@ inline std::vector<SavePattern> savePatterns() {
         // backup removed.
         shellSave("VimWrite", true, "vim -u NONE -i NONE -N -n -es -c 'set backupskip=' -c 'normal Ax' -c wq doc.md"),
         shellSave("DeleteThenRecreate", false, "rm doc.md && printf '# back\\n' > doc.md"),
+        // Each write's events reach the watcher before the next write, as when an editor writes a
+        // file in pieces. The writes follow one another at once: spaced by wall-clock waits, a
+        // loaded machine could stretch a gap past the debounce interval and split the burst.
         {"BurstOfWrites", false,
          [](const std::filesystem::path& directory) {
              for (int i = 0; i < 5; ++i) {
-                 if (i > 0) iterateMainLoopFor(std::chrono::milliseconds(30));
+                 if (i > 0) dispatchPendingEvents();
                  append(directory / "doc.md", "more\n");
              }
          }},
