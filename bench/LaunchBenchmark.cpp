@@ -2,7 +2,11 @@
 // a session bus:
 //   - launch to first document painted: `inkwarden FILE` against a bare WebKitGTK program that
 //     loads the same page, already rendered (inkwarden-render --page), in a window of the same
-//     size. They take turns after one untimed start of each; medians and their ratio are printed;
+//     size, and against the bare program with that page without its fonts (the engine's own
+//     start). They take turns after one untimed start of each; medians and ratios are printed;
+//   - resident memory: the proportional set size (PSS) of the whole process tree (web, network
+//     and render helper processes included) a second after the page was painted, for the reader
+//     and for the bare program with the font-less page;
 //   - handover: with a reader running, `inkwarden FILE` as a second process, from its start to
 //     the running reader's frame showing FILE, beside the part of it that the running reader's
 //     own open takes (from the command line arriving to the frame).
@@ -36,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -103,6 +108,7 @@ int runProbedApplication(int argc, char** argv) {
 
 // A bare WebKitGTK program: a window of the reader's size showing page, loaded from a string.
 int runBareView(const char* pagePath) {
+    exitAfterFirstPaint = g_getenv("LAUNCH_PROBE_KEEP_RUNNING") == nullptr;
     std::ifstream in(pagePath, std::ios::binary);
     const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     gtk_init();
@@ -159,6 +165,57 @@ void finish(Child& child) {
     g_spawn_close_pid(child.pid);
 }
 
+// The parent of every process, from /proc.
+std::map<pid_t, pid_t> parents() {
+    std::map<pid_t, pid_t> result;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');  // the command name may hold blanks and parentheses
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2) {
+            result[static_cast<pid_t>(std::stoi(name))] = static_cast<pid_t>(parent);
+        }
+    }
+    return result;
+}
+
+// The summed PSS of root and all its descendants, in MB.
+double treePSS(pid_t root) {
+    const std::map<pid_t, pid_t> parent = parents();
+    std::set<pid_t> tree{root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, ppid] : parent) {
+            if (tree.count(ppid) && tree.insert(pid).second) grew = true;
+        }
+    }
+    long kilobytes = 0;
+    for (pid_t pid : tree) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string line;
+        while (std::getline(in, line)) {
+            long value = 0;
+            if (std::sscanf(line.c_str(), "Pss: %ld kB", &value) == 1) kilobytes += value;
+        }
+    }
+    return kilobytes / 1024.0;
+}
+
+// The page without its @font-face rules: text in the engine's default fonts.
+std::string withoutFontFaces(std::string page) {
+    for (std::size_t at; (at = page.find("@font-face")) != std::string::npos;) {
+        const std::size_t end = page.find('}', at);
+        if (end == std::string::npos) fail("a font face without its end");
+        page.erase(at, end + 1 - at);
+    }
+    return page;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -196,7 +253,10 @@ int runHarness(const char* self) {
     std::ofstream(first) << text << "\n\nThe first copy ends here.\n";
     std::ofstream(second) << text << "\n\nThe second copy ends here.\n";
     const fs::path page = directory / "first.html";
-    std::ofstream(page) << commandOutput("'" + (bin / "inkwarden-render").string() + "' --page '" + first.string() + "'");
+    const std::string pageText = commandOutput("'" + (bin / "inkwarden-render").string() + "' --page '" + first.string() + "'");
+    std::ofstream(page) << pageText;
+    const fs::path fontless = directory / "first-without-fonts.html";
+    std::ofstream(fontless) << withoutFontFaces(pageText);
 
     fs::create_directories(directory / "config");
     fs::create_directories(directory / "data");
@@ -219,19 +279,37 @@ int runHarness(const char* self) {
     };
     const std::vector<std::string> app{self, "--probe-app", first.string()};
     const std::vector<std::string> bare{self, "--bare", page.string()};
+    const std::vector<std::string> bareFontless{self, "--bare", fontless.string()};
 
     std::cout << "source: " << source << " (" << text.size() << " bytes)\n" << std::flush;
-    launch(app);  // untimed: fills the disk cache and WebKit's caches for both
+    launch(app);  // untimed: fills the disk cache and WebKit's caches for all
     launch(bare);
-    std::vector<double> appTimes, bareTimes;
+    launch(bareFontless);
+    // Each round takes the three in another order, so that none always follows the same one.
+    std::vector<double> times[3];
+    const std::vector<std::string>* programs[3] = {&app, &bare, &bareFontless};
     for (int round = 0; round < rounds; ++round) {
-        if (round % 2) {
-            bareTimes.push_back(launch(bare));
-            appTimes.push_back(launch(app));
-        } else {
-            appTimes.push_back(launch(app));
-            bareTimes.push_back(launch(bare));
+        for (int i = 0; i < 3; ++i) {
+            const int which = (round + i) % 3;
+            times[which].push_back(launch(*programs[which]));
         }
+    }
+
+    // Memory: each kept running a second after its first paint, the whole tree measured.
+    const inkwarden::GLibPtr<char*> keepRunning(
+        g_environ_setenv(g_strdupv(environment.get()), "LAUNCH_PROBE_KEEP_RUNNING", "1", TRUE));
+    auto residentMB = [&](std::vector<std::string> arguments) {
+        Child child = spawn(std::move(arguments), keepRunning.get());
+        nextReport(child, "painted");
+        g_usleep(G_USEC_PER_SEC);
+        const double megabytes = treePSS(child.pid);
+        finish(child);
+        return megabytes;
+    };
+    std::vector<double> appMemory, bareMemory;
+    for (int round = 0; round < 3; ++round) {
+        appMemory.push_back(residentMB(app));
+        bareMemory.push_back(residentMB(bareFontless));
     }
 
     // Handover: a running reader, then second starts naming the two documents in turn.
@@ -254,11 +332,18 @@ int runHarness(const char* self) {
     }
     finish(primary);
 
-    const double appMedian = median(appTimes), bareMedian = median(bareTimes);
+    const double appMedian = median(times[0]), bareMedian = median(times[1]), fontlessMedian = median(times[2]);
     std::printf("launch to first document painted, median of %d new processes:\n", rounds);
     std::printf("  inkwarden FILE                    %8.1f ms\n", appMedian);
     std::printf("  bare WebKitGTK, same page         %8.1f ms\n", bareMedian);
-    std::printf("  ratio                             %8.2f (goal: at most 1.3)\n", appMedian / bareMedian);
+    std::printf("  bare WebKitGTK, font-less page    %8.1f ms\n", fontlessMedian);
+    std::printf("  ratio to the same page            %8.2f\n", appMedian / bareMedian);
+    std::printf("  ratio to the font-less page       %8.2f (goal: at most 1.0)\n", appMedian / fontlessMedian);
+    const double appPSS = median(appMemory), barePSS = median(bareMemory);
+    std::printf("resident memory (PSS) of the process tree, page shown, median of 3:\n");
+    std::printf("  inkwarden FILE                    %8.1f MB\n", appPSS);
+    std::printf("  bare WebKitGTK, font-less page    %8.1f MB\n", barePSS);
+    std::printf("  memory ratio                      %8.2f (goal: at most 1.2)\n", appPSS / barePSS);
     const double handoverMedian = median(handover), paneMedian = median(paneOpen);
     std::printf("handover to the running reader, median of %d:\n", rounds);
     std::printf("  second inkwarden FILE to painted  %8.1f ms\n", handoverMedian);

@@ -152,13 +152,16 @@ void MarkdownWebView::Coordinator::replaceContent(const std::string& html, doubl
     });
 }
 
-void MarkdownWebView::Coordinator::didFinishNavigation() {
-    if (loading_) {
-        if (lastAppearanceMode_ && forcedTheme(loading_->theme) != forcedTheme(lastAppearanceMode_)) {
-            setTheme(*lastAppearanceMode_);
-        }
-        loading_.reset();
+void MarkdownWebView::Coordinator::pageReady() {
+    if (!loading_) return;
+    if (lastAppearanceMode_ && forcedTheme(loading_->theme) != forcedTheme(lastAppearanceMode_)) {
+        setTheme(*lastAppearanceMode_);
     }
+    loading_.reset();
+}
+
+void MarkdownWebView::Coordinator::didFinishNavigation() {
+    pageReady();
     if (pendingScrollRestore_ > 0) {
         const double fraction = pendingScrollRestore_;
         pendingScrollRestore_ = 0;

@@ -76,8 +76,12 @@ public:
     // Turns every difference between view and what the page was last sent into one page call.
     void update(const MarkdownWebView& view);
 
-    // A whole-page load has finished: fixes a theme that changed while it loaded and restores a
-    // scroll position that a reload has to bring back.
+    // The page of the latest whole-page load has been parsed and its script runs, though its
+    // images may still be loading: page calls reach it from now on, and a theme that changed while
+    // it loaded is fixed.
+    void pageReady();
+    // A whole-page load has finished: does what pageReady does if that has not been reported, and
+    // restores a scroll position that a reload has to bring back.
     void didFinishNavigation();
     // The page's web process has gone: reloads the last content, to be scrolled where it was.
     void webContentProcessDidTerminate();

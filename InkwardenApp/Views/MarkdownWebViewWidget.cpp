@@ -88,6 +88,7 @@ struct MarkdownWebViewWidget::Signals {
     static void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         auto* self = static_cast<MarkdownWebViewWidget*>(data);
         if (event == WEBKIT_LOAD_STARTED) self->loadFailed_ = false;
+        if (event == WEBKIT_LOAD_COMMITTED) self->reportWhenReady();
         if (event != WEBKIT_LOAD_FINISHED) return;
         // A load that another load replaced ends with a failure and then "finished"; only a page
         // that really finished loading counts.
@@ -193,12 +194,47 @@ MarkdownWebViewWidget::~MarkdownWebViewWidget() {
     g_signal_handlers_disconnect_by_data(webView_.get(), this);
     g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
     coordinator_.reset();
+    if (loadMark_) webkit_user_script_unref(loadMark_);
 }
 
 void MarkdownWebViewWidget::update(const MarkdownWebView& view) { coordinator_->update(view); }
 
 void MarkdownWebViewWidget::loadHTML(const std::string& html, const std::string& baseURI) {
+    if (loadMark_) {
+        webkit_user_content_manager_remove_script(contentManager_.get(), loadMark_);
+        webkit_user_script_unref(loadMark_);
+    }
+    const std::string mark = "var inkwardenPageLoad = " + std::to_string(++loadSerial_) + ";";
+    loadMark_ = webkit_user_script_new(mark.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), loadMark_);
     webkit_web_view_load_html(webView_.get(), html.c_str(), baseURI.c_str());
+}
+
+void MarkdownWebViewWidget::reportWhenReady() {
+    // The page script is injected right after the parser's DOMContentLoaded, in the same task: a
+    // task queued after that event finds it in place. Images and other loads that hold back the
+    // end of the whole load (a remote image can take minutes) are not waited for.
+    static constexpr std::string_view body =
+        "if (document.readyState === 'loading') {\n"
+        "    await new Promise(function (resolve) {\n"
+        "        document.addEventListener('DOMContentLoaded', resolve, { once: true });\n"
+        "    });\n"
+        "}\n"
+        "await new Promise(function (resolve) { setTimeout(resolve, 0); });\n"
+        "return typeof inkwardenPageLoad === 'number' ? inkwardenPageLoad : -1;";
+    const AsyncCallback finished =
+        asyncCallback([this, alive = std::weak_ptr<int>(alive_)](GObject* source, GAsyncResult* result) {
+            GLibPtr<GError> error;
+            const GLibPtr<JSCValue> value(
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+            const long load = value && jsc_value_is_number(value.get()) ? jsc_value_to_int32(value.get()) : -1;
+            if (alive.expired() || load != loadSerial_ || !coordinator_) return;
+            coordinator_->pageReady();
+        });
+    webkit_web_view_call_async_javascript_function(webView_.get(), body.data(), static_cast<gssize>(body.size()),
+                                                   nullptr, nullptr, nullptr, nullptr, finished.function,
+                                                   finished.data);
 }
 
 void MarkdownWebViewWidget::callAsyncJavaScript(const std::string& body, const std::vector<Argument>& arguments,

@@ -14,6 +14,7 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitUserScript WebKitUserScript;
 
 namespace inkwarden {
 
@@ -47,10 +48,20 @@ private:
 
     struct Signals;
 
+    // Once the page that just committed has been parsed and its script runs, tells the
+    // coordinator, provided it is the page of the latest load.
+    void reportWhenReady();
+
     GLibPtr<WebKitUserContentManager> contentManager_;
     GLibPtr<WebKitWebView> webView_;  // released before its content manager
     // The last load reported a failure: the "finished" that follows it is not a finished page.
     bool loadFailed_ = false;
+    // Counts whole-page loads. Each page gets its number from a script that runs at its start,
+    // since a page of an earlier load may still commit after a later load was asked for.
+    long loadSerial_ = 0;
+    WebKitUserScript* loadMark_ = nullptr;
+    // Page answers arrive later; they check this before touching the widget.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::unique_ptr<MarkdownWebView::Coordinator> coordinator_;
 };
 

@@ -249,6 +249,31 @@ TEST_F(MarkdownWebViewTest, ChangesDuringALoadRestartItOrFollowItsEnd) {
     EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>three</p>"));
 }
 
+TEST_F(MarkdownWebViewTest, APageReadyBeforeItsImagesTakesPageCallsAndLeavesTheScrollToTheLoadsEnd) {
+    settled();
+    scrollFraction = 0.4;
+    coordinator->webContentProcessDidTerminate();
+    view.appearanceMode = AppearanceMode::light;
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>one</p> @ file:///docs/", "eval setTheme('light')"));
+
+    // Parsed and scripted, its remote images still loading: the theme is fixed, a save is a page call.
+    coordinator->pageReady();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("eval setTheme('light')"));
+    view.html = "<p>two</p>";
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>two</p>"));
+    page.completeNext(true);
+    scheduler.advance(1s);
+    page.takeCalls();
+
+    // The scroll position comes back once the whole load has ended, when the images have their size.
+    coordinator->didFinishNavigation();
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+    scheduler.advance(50ms);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.4)"));
+}
+
 TEST_F(MarkdownWebViewTest, DeadWebProcessReloadsTheLastContentAndItsScrollPosition) {
     settled();
     scrollFraction = 0.4;

@@ -12,7 +12,11 @@
 #include "views/PageWait.h"
 #include "support/CaseName.h"
 
+#include <arpa/inet.h>
 #include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtkmm/root.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,6 +83,39 @@ TEST_F(DocumentPaneTest, ShowsTheDocumentAndEverySaveOfIt) {
     EXPECT_FALSE(page->evaluateBool("document.body.textContent.indexOf('first version') >= 0"));
     EXPECT_EQ(std::string(webkit_web_view_get_uri(pane->webView().webView())),
               "file://" + document.parent_path().string() + "/");
+}
+
+TEST_F(DocumentPaneTest, ASaveWhileAnImageStillLoadsChangesThePageInPlace) {
+    // A server that takes the connection and never answers: the page's load never ends.
+    const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(server, 8), 0);
+    ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string image =
+        "<img src=\"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/badge.svg\" alt=\"badge\">\n\n";
+
+    // Asked again and again rather than waited for inside the page, since the first question may
+    // reach the page that the document's own replaces.
+    const auto waitForShown = [this](const std::string& text) {
+        const std::string shown = "document.getElementById('content') !== null && "
+                                  "document.getElementById('content').textContent.indexOf('" + text + "') >= 0";
+        ASSERT_TRUE(test::iterateMainLoopUntil([&] { return page->evaluateBool(shown); }, 10s)) << text;
+    };
+    writeFile(document, image + "The first version.\n");
+    open(document);
+    waitForShown("The first version.");
+    page->evaluate("window.sameDocument = true; 0");
+    ASSERT_TRUE(webkit_web_view_is_loading(pane->webView().webView()));
+
+    writeFile(document, image + "The second version.\n");
+    waitForShown("The second version.");
+    EXPECT_TRUE(page->evaluateBool("window.sameDocument === true"));
+    close(server);
 }
 
 struct NoticeCase {
