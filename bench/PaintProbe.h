@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace inkwarden::bench {
@@ -69,6 +70,15 @@ public:
         return painted_.at(text);
     }
 
+    // Waits until the page has drawn any last paragraph at all, its first content; that instant.
+    std::chrono::steady_clock::time_point waitForFirst(std::chrono::milliseconds bound = 120s) {
+        if (!test::iterateMainLoopUntil([&] { return first_.has_value(); }, bound)) {
+            std::cerr << "benchmark: nothing was ever drawn\n";
+            std::exit(1);
+        }
+        return *first_;
+    }
+
 private:
     void install() {
         webkit_web_view_evaluate_javascript(view_.get(), probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -78,12 +88,16 @@ private:
     }
     static void onMessage(WebKitUserContentManager*, JSCValue* value, gpointer self) {
         const GLibPtr<char> text(jsc_value_to_string(value));
-        static_cast<PaintProbe*>(self)->painted_.emplace(text ? text.get() : "", std::chrono::steady_clock::now());
+        auto* probe = static_cast<PaintProbe*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        probe->painted_.emplace(text ? text.get() : "", now);
+        if (text && *text.get() && !probe->first_) probe->first_ = now;
     }
 
     GLibPtr<WebKitWebView> view_;
     GLibPtr<WebKitUserContentManager> manager_;
     std::map<std::string, std::chrono::steady_clock::time_point> painted_;
+    std::optional<std::chrono::steady_clock::time_point> first_;
 };
 
 }  // namespace inkwarden::bench

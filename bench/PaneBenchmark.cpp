@@ -4,7 +4,9 @@
 //     rendered fragment in a minimal page, and in the pane's own page (style sheet and fonts
 //     inlined). They take turns, each with a new view, after one untimed round that starts
 //     WebKit's processes; the ratios of the medians are printed;
-//   - open to painted for a 10 MB document (all.md repeated), three times;
+//   - open for a 10 MB document (all.md repeated), three times each: to its first content drawn and
+//     to its last paragraph drawn; and to the answer of a find over the whole document asked as
+//     soon as the first content is drawn;
 //   - save to repaint: from the end of a write of the file to the frame that shows the new text,
 //     for the README (20 saves) and a 10 MB document (5 saves), against the 0.1 s debounce; and the
 //     README once more with renders in this process instead of a helper process, which shows what
@@ -111,8 +113,32 @@ const std::string& tenMegabytes() {
     return text;
 }
 
-// One timed open of a pane for path, which must end in a paragraph reading marker.
-double openPane(const fs::path& path, const std::string& marker) {
+// The instants of one open, in milliseconds from the pane's creation.
+struct Open {
+    double firstContent = 0;  // the first content drawn
+    double painted = 0;       // the last paragraph drawn
+};
+
+// Evaluates script in view and waits for its result.
+void evaluateAndWait(WebKitWebView* view, const char* script) {
+    bool done = false;
+    webkit_web_view_evaluate_javascript(
+        view, script, -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer flag) {
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (error) fail(std::string("page script failed: ") + error->message);
+            g_object_unref(value);
+            *static_cast<bool*>(flag) = true;
+        },
+        &done);
+    if (!test::iterateMainLoopUntil([&] { return done; }, 300s)) fail("the page never answered");
+}
+
+// One timed open of a pane for path, which must end in a paragraph reading marker. With
+// findScript, that script runs as soon as the first content is drawn, as a reader looking for
+// something at once would make it run, and painted is the instant its answer came back.
+Open openPane(const fs::path& path, const std::string& marker, const char* findScript = nullptr) {
     Environment& env = environment();
     DocumentRenderService service(Scheduler::main());  // a cold cache, as for a document opened anew
     const auto start = Clock::now();
@@ -121,11 +147,19 @@ double openPane(const fs::path& path, const std::string& marker) {
         DocumentPane::Services{service, env.workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}});
     bench::PaintProbe probe(pane->webView().webView());
     env.window->set_child(*pane);
-    const auto painted = probe.waitFor(marker);
+    const auto first = probe.waitForFirst();
+    Clock::time_point painted;
+    if (findScript) {
+        evaluateAndWait(pane->webView().webView(), findScript);
+        painted = Clock::now();
+    } else {
+        painted = probe.waitFor(marker, 300s);
+    }
     env.window->unset_child();
     pane.reset();
     test::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
-    return std::chrono::duration<double, std::milli>(painted - start).count();
+    auto ms = [&](Clock::time_point at) { return std::chrono::duration<double, std::milli>(at - start).count(); };
+    return {ms(first), ms(painted)};
 }
 
 // One timed load of page into a new web view without scripts of its own.
@@ -178,7 +212,7 @@ void BM_OpenToPainted(benchmark::State& state) {
 
     // Each round takes the three in another order, so that none always follows the same one.
     const std::function<void()> opens[] = {
-        [&] { samples()["open: pane"].push_back(openPane(path, marker)); },
+        [&] { samples()["open: pane"].push_back(openPane(path, marker).painted); },
         [&] { samples()["open: bare view, minimal page"].push_back(openBareView(minimalPage, folder, marker)); },
         [&] { samples()["open: bare view, the pane's page"].push_back(openBareView(fullPage, folder, marker)); },
     };
@@ -199,11 +233,29 @@ void BM_OpenLargeToPainted(benchmark::State& state) {
     const std::string marker = "End of the large document";
     writeDocument(path, withMarker(tenMegabytes(), marker));
     for (auto _ : state) {
-        samples()["open: pane, 10 MB"].push_back(openPane(path, marker));
-        state.SetIterationTime(samples()["open: pane, 10 MB"].back() / 1000);
+        const Open open = openPane(path, marker);
+        samples()["open: pane, 10 MB, first content"].push_back(open.firstContent);
+        samples()["open: pane, 10 MB"].push_back(open.painted);
+        state.SetIterationTime(open.firstContent / 1000);
     }
 }
 BENCHMARK(BM_OpenLargeToPainted)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening the 10 MB document and finding its last paragraph as soon as anything is drawn: from
+// creating the pane to the find's answer, which needs the whole document in the page.
+void BM_OpenLargeToFound(benchmark::State& state) {
+    Environment& env = environment();
+    const fs::path path = env.directory / "large" / "document.md";
+    fs::create_directories(path.parent_path());
+    const std::string marker = "End of the large document";
+    writeDocument(path, withMarker(tenMegabytes(), marker));
+    for (auto _ : state) {
+        const Open open = openPane(path, marker, "findInPage('End of the large document'); findHighlights.length");
+        samples()["open: pane, 10 MB, found"].push_back(open.painted);
+        state.SetIterationTime(open.painted / 1000);
+    }
+}
+BENCHMARK(BM_OpenLargeToFound)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 enum class Renders { inHelper, inProcess };
 
@@ -222,14 +274,14 @@ void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::stri
                                              [](std::string_view, double, std::string_view) {}});
     bench::PaintProbe probe(pane.webView().webView());
     env.window->set_child(pane);
-    probe.waitFor("save 0");
+    probe.waitFor("save 0", 300s);
 
     int save = 0;
     for (auto _ : state) {
         const std::string marker = "save " + std::to_string(++save);
         writeDocument(path, withMarker(document(), marker));
         const auto written = Clock::now();
-        const auto painted = probe.waitFor(marker);
+        const auto painted = probe.waitFor(marker, 300s);
         const double ms = std::chrono::duration<double, std::milli>(painted - written).count();
         samples()[std::string("save to repaint: ") + name].push_back(ms);
         state.SetIterationTime(ms / 1000);
@@ -274,8 +326,13 @@ int main(int argc, char** argv) {
                     pane / full);
     }
     if (all.count("open: pane, 10 MB")) {
-        std::printf("open to painted, 10 MB: median %.1f ms (goal: at most 1 s to first content, 3 s to usable)\n",
-                    median(all.at("open: pane, 10 MB")));
+        std::printf("open to first content, 10 MB: median %.1f ms (goal: at most 1 s)\n",
+                    median(all.at("open: pane, 10 MB, first content")));
+        std::printf("open to painted, 10 MB: median %.1f ms (last paragraph drawn)\n", median(all.at("open: pane, 10 MB")));
+    }
+    if (all.count("open: pane, 10 MB, found")) {
+        std::printf("open to found, 10 MB: median %.1f ms (a find over the whole document answered; goal: at most 3 s)\n",
+                    median(all.at("open: pane, 10 MB, found")));
     }
     const double debounce = std::chrono::duration<double, std::milli>(FileWatcher::debounceInterval).count();
     for (const char* name : {"README 20 KB", "README in process", "10 MB"}) {

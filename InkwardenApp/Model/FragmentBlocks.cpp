@@ -159,6 +159,18 @@ private:
     std::vector<FragmentBlock> blocks;
 };
 
+// The length of text in UTF-16 code units, as the page's strings count it: one per UTF-8 sequence,
+// two for a sequence of four bytes.
+std::size_t utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++units;
+        if (byte >= 0xF0) ++units;
+    }
+    return units;
+}
+
 }  // namespace
 
 std::optional<std::vector<FragmentBlock>> FragmentBlocks::split(std::string_view html) {
@@ -193,6 +205,33 @@ std::optional<BlockUpdate> FragmentBlocks::update(std::string_view shown, std::s
         update.shownShape += block.shape;
     }
     return update;
+}
+
+std::optional<FragmentParts> FragmentBlocks::parts(std::string_view html, std::size_t firstBytes,
+                                                   std::size_t partBytes) {
+    if (html.size() <= firstBytes) return std::nullopt;
+    const auto blocks = split(html);
+    if (!blocks) return std::nullopt;
+    auto offsetOf = [&](const FragmentBlock& block) { return static_cast<std::size_t>(block.html.data() - html.data()); };
+    auto next = std::find_if(blocks->begin(), blocks->end(),
+                             [&](const FragmentBlock& block) { return offsetOf(block) >= firstBytes; });
+    if (next == blocks->end()) return std::nullopt;
+
+    FragmentParts parts;
+    const std::size_t restStart = offsetOf(*next);
+    parts.first = html.substr(0, restStart);
+    parts.rest = html.substr(restStart);
+    std::size_t partStart = restStart;
+    std::size_t units = 0;
+    for (auto block = next; block != blocks->end(); ++block) {
+        const std::size_t offset = offsetOf(*block);
+        if (offset - partStart < partBytes) continue;
+        units += utf16Length(html.substr(partStart, offset - partStart));
+        if (!parts.cuts.empty()) parts.cuts += ',';
+        parts.cuts += std::to_string(units);
+        partStart = offset;
+    }
+    return parts;
 }
 
 }  // namespace inkwarden

@@ -24,6 +24,13 @@ struct BlockUpdate {
     std::string shownShape; // the shapes of all blocks of the fragment the page shows, space-separated
 };
 
+// A long fragment cut for a page that shows its first part at once and appends the rest later.
+struct FragmentParts {
+    std::string_view first;  // views the fragment: its first blocks
+    std::string_view rest;   // views the fragment: everything after first
+    std::string cuts;        // where later parts of rest begin, in UTF-16 code units, comma-separated
+};
+
 // Splits rendered fragments into their top-level blocks, so that a page showing one fragment can
 // be brought to the next by replacing only the blocks that differ. The split is taken only where
 // an HTML parser starts the next block from its initial state: every element closed as written,
@@ -36,6 +43,9 @@ public:
     // What the page showing shown must replace to show next; nullopt when either fragment cannot be
     // split or no block at either end is kept (a whole replacement is then simpler).
     static std::optional<BlockUpdate> update(std::string_view shown, std::string_view next);
+    // html cut at block starts into a first part of at least firstBytes and later parts of at least
+    // partBytes each; nullopt when html cannot be split or has nothing after its first part.
+    static std::optional<FragmentParts> parts(std::string_view html, std::size_t firstBytes, std::size_t partBytes);
 };
 
 }  // namespace inkwarden

@@ -143,21 +143,46 @@ void MarkdownWebView::Coordinator::sendContent(const std::optional<std::string>&
 }
 
 void MarkdownWebView::Coordinator::replaceContent(const std::string& html, double fraction) {
+    const std::optional<FragmentParts> parts = partsOf(html);
     std::weak_ptr<int> alive = alive_;
-    page_.callAsyncJavaScript(PageInterface::updateContent, {{"html", html}}, [this, alive, fraction](bool succeeded) {
-        if (succeeded || alive.expired()) return;
-        if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
-        pendingScrollRestore_ = fraction;
-        reloadRemembered();
-    });
+    page_.callAsyncJavaScript(PageInterface::updateContent, {{"html", std::string(parts ? parts->first : html)}},
+                              [this, alive, fraction](bool succeeded) {
+                                  if (succeeded || alive.expired()) return;
+                                  if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
+                                  pendingScrollRestore_ = fraction;
+                                  reloadRemembered();
+                              });
+    // Sent at once: every later page call then finds the whole content, which the page completes
+    // first for whatever needs it.
+    if (parts) appendContent(*parts, fraction);
+}
+
+void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, double fraction) {
+    std::weak_ptr<int> alive = alive_;
+    page_.callAsyncJavaScript(PageInterface::appendContent, {{"html", std::string(parts.rest)}, {"cuts", parts.cuts}},
+                              [this, alive, fraction](bool succeeded) {
+                                  if (succeeded || alive.expired()) return;
+                                  if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
+                                  pendingScrollRestore_ = fraction;
+                                  reloadRemembered();
+                              });
+}
+
+std::optional<FragmentParts> MarkdownWebView::Coordinator::partsOf(std::string_view html) {
+    if (html.size() <= partedContentBytes) return std::nullopt;
+    return FragmentBlocks::parts(html, firstPartBytes, laterPartBytes);
 }
 
 void MarkdownWebView::Coordinator::pageReady() {
     if (!loading_) return;
-    if (lastAppearanceMode_ && forcedTheme(loading_->theme) != forcedTheme(lastAppearanceMode_)) {
+    const PageLoad load = std::move(*loading_);
+    loading_.reset();
+    if (load.parted) {
+        if (const std::optional<FragmentParts> parts = partsOf(load.html)) appendContent(*parts, pendingScrollRestore_);
+    }
+    if (lastAppearanceMode_ && forcedTheme(load.theme) != forcedTheme(lastAppearanceMode_)) {
         setTheme(*lastAppearanceMode_);
     }
-    loading_.reset();
 }
 
 void MarkdownWebView::Coordinator::didFinishNavigation() {
@@ -195,9 +220,12 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
     }
     if (hash != std::string_view::npos && withoutFragment == page) {
         // Documents give every link a new window as its target, so a link to a heading of the
-        // page itself arrives here too; the page scrolls to the heading instead.
+        // page itself arrives here too; the page scrolls to the heading instead, once it holds the
+        // whole of a long document.
         page_.callAsyncJavaScript(
-            "var target = document.getElementById(decodeURIComponent(anchor));\n"
+            "var id = decodeURIComponent(anchor);\n"
+            "var target = document.getElementById(id);\n"
+            "if (!target && typeof finishContent === 'function') { finishContent(); target = document.getElementById(id); }\n"
             "if (target) target.scrollIntoView({block: 'start'});",
             {{"anchor", std::string(url.substr(hash + 1))}}, [](bool) {});
         return NavigationPolicy::cancel;
@@ -208,8 +236,9 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
 
 void MarkdownWebView::Coordinator::fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
                                             std::optional<AppearanceMode> theme) {
-    loading_ = PageLoad{html, theme};
-    page_.loadHTML(buildPage_(html, forcedTheme(theme)), pageBaseURI(base));
+    const std::optional<FragmentParts> parts = partsOf(html);
+    loading_ = PageLoad{html, theme, parts.has_value()};
+    page_.loadHTML(buildPage_(parts ? parts->first : html, forcedTheme(theme)), pageBaseURI(base));
 }
 
 void MarkdownWebView::Coordinator::reloadRemembered() {

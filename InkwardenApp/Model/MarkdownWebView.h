@@ -2,12 +2,14 @@
 
 #include "InkwardenApp/Model/AppearanceSettings.h"
 #include "InkwardenApp/Model/Binding.h"
+#include "InkwardenApp/Model/FragmentBlocks.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WebPage.h"
 #include "InkwardenApp/Platform/Workspace.h"
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +64,12 @@ std::string shortestDecimal(double value);
 class MarkdownWebView::Coordinator {
 public:
     static constexpr Duration scrollRestoreDelay = std::chrono::milliseconds(50);
+    // A fragment longer than this reaches the page as its first blocks of about firstPartBytes,
+    // shown at once, and the rest in parts of about laterPartBytes that the page appends between
+    // frames: styling and laying out a 10 MB document at once keeps it blank for many seconds.
+    static constexpr std::size_t partedContentBytes = 256 * 1024;
+    static constexpr std::size_t firstPartBytes = 64 * 1024;
+    static constexpr std::size_t laterPartBytes = 64 * 1024;
 
     // Makes the complete page from a fragment and the theme to force (none follows the desktop).
     using PageBuilder = std::function<std::string(std::string_view fragment, std::optional<AppearanceMode> theme)>;
@@ -98,6 +106,7 @@ private:
     struct PageLoad {
         std::string html;
         std::optional<AppearanceMode> theme;
+        bool parted = false;  // the page carries only the first part of html; the rest follows the load
     };
 
     void fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
@@ -108,6 +117,10 @@ private:
     void sendContent(const std::optional<std::string>& shown, const std::string& html, double fraction);
     // Replaces the whole content by html; a failure reloads the page with the latest content.
     void replaceContent(const std::string& html, double fraction);
+    // Has the page append parts.rest; a failure reloads the page with the latest content.
+    void appendContent(const FragmentParts& parts, double fraction);
+    // What a fragment is cut into for the page, when it is long enough to be parted.
+    static std::optional<FragmentParts> partsOf(std::string_view html);
     void restoreScrollLater(double fraction);
     void openExternally(std::string_view url);
     void setTheme(AppearanceMode mode);

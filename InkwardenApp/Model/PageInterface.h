@@ -14,6 +14,8 @@ namespace inkwarden::PageInterface {
 inline constexpr const char* updateContent = "updateContent(html);";
 // Replaces only the blocks between the first keepFront and the last keepBack ones.
 inline constexpr const char* updateContentBlocks = "updateContentBlocks(shownShape, keepFront, keepBack, html);";
+// Appends html to the content in slices, cut at the block starts listed in cuts.
+inline constexpr const char* appendContent = "appendContent(html, cuts);";
 inline constexpr const char* findInPage = "findInPage(query);";
 inline constexpr const char* findNext = "findNext();";
 inline constexpr const char* findPrev = "findPrev();";
@@ -24,8 +26,8 @@ inline constexpr const char* setThemeAutomatic = "setTheme(null)";
 inline constexpr const char* restoreScrollOpening = "restoreScroll(";
 
 // The names of the functions above, as the page script declares them.
-inline constexpr std::array<const char*, 7> functionNames = {
-    "updateContent", "updateContentBlocks", "setTheme", "restoreScroll", "findInPage", "findNext", "findPrev"};
+inline constexpr std::array<const char*, 8> functionNames = {
+    "updateContent", "updateContentBlocks", "appendContent", "setTheme", "restoreScroll", "findInPage", "findNext", "findPrev"};
 
 // Message channels the page posts on (window.webkit.messageHandlers.NAME).
 inline constexpr const char* openURLChannel = "openURL";

@@ -151,9 +151,135 @@ function highlightCodeList(blocks) {
     });
 }
 
+// Adds the items of list, an array or a node list, to the end of array. One at a time: a
+// document may have more of them than a call takes arguments.
+function appendAll(array, list) {
+    for (var i = 0; i < list.length; i++) {
+        array.push(list[i]);
+    }
+}
+
+// Adds blocks, a list in document order that follows every block already known, to the ones
+// waiting; highlighting starts in slices when none is under way.
+function queueHighlighting(blocks) {
+    if (blocks.length === 0) {
+        return;
+    }
+    if (highlightQueueNext < highlightQueue.length) {
+        appendAll(highlightQueue, blocks);
+        return;
+    }
+    endHighlightQueue();
+    highlightGeneration++;
+    appendAll(highlightQueue, blocks);
+    var generation = highlightGeneration;
+    scheduleHighlightSlice(function () { highlightSlice(generation); });
+}
+
 if (typeof hljs !== 'undefined') {
     hljs.configure({ ignoreUnescapedHTML: true });
     highlightCodeBlocks(document);
+}
+
+// Long content arrives in parts. Parsing, styling and laying out a 10 MB document takes many
+// seconds, so the host gives the page its first screens at once and the rest to append, cut where
+// top-level blocks begin. The page appends the parts in slices between frames, so that it is
+// shown and scrolls while the rest comes in. Whatever needs the whole content (find, print,
+// heading jumps, the bottom of the page, a scroll restore, a block update) appends the rest at
+// once first, so it acts on exactly the content that one replacement would have given.
+var pendingContent = null;       // { html, bounds, next } of the parts still to append, or null
+var pendingGeneration = 0;       // counts content replacements, so that old slices stop
+var contentSliceMs = 30;         // appending done per slice, at least one part
+// Every part appended makes the next frame lay it out, which takes several times as long as
+// appending it; slices therefore grow with the engine's time as highlighting slices do, but stop
+// at contentSliceMaxMs so that the page still answers input every few hundred milliseconds.
+var contentSliceMaxMs = 200;
+var contentSliceEnd = 0;         // when the previous slice ended
+
+// Parses html as children of the content would be read and moves them to its end; the new code
+// blocks wait for highlighting and the new headings join the caches (they follow every heading
+// already there, so the caches stay in document order).
+function appendToContent(html) {
+    var content = document.getElementById('content');
+    var holder = document.createElement(content.localName);
+    holder.innerHTML = html;
+    var headingsAll = holder.querySelectorAll('h1, h2, h3, h4, h5, h6');
+    var headingsH1H2 = holder.querySelectorAll('h1, h2');
+    var code = typeof hljs !== 'undefined' ? holder.querySelectorAll('pre code') : [];
+    var fragment = document.createDocumentFragment();
+    while (holder.firstChild) {
+        fragment.appendChild(holder.firstChild);
+    }
+    content.appendChild(fragment);
+    appendAll(cachedHeadingsAll, headingsAll);
+    appendAll(cachedHeadingsH1H2, headingsH1H2);
+    queueHighlighting(code);
+}
+
+function appendNextPart() {
+    var parts = pendingContent;
+    var start = parts.bounds[parts.next];
+    var end = parts.bounds[++parts.next];
+    if (parts.next === parts.bounds.length - 1) {
+        pendingContent = null;
+    }
+    appendToContent(parts.html.substring(start, end));
+}
+
+// Each slice waits for a frame, so that the parts before it are laid out and drawn and input is
+// handled in between.
+function scheduleContentSlice() {
+    var generation = pendingGeneration;
+    requestAnimationFrame(function () {
+        scheduleHighlightSlice(function () { appendContentSlice(generation); });
+    });
+}
+
+function appendContentSlice(generation) {
+    if (generation !== pendingGeneration || !pendingContent) {
+        return;
+    }
+    var start = performance.now();
+    var length = contentSliceMs;
+    if (contentSliceEnd > 0) {
+        length = Math.min(contentSliceMaxMs, Math.max(contentSliceMs, start - contentSliceEnd));
+    }
+    do {
+        appendNextPart();
+    } while (pendingContent && performance.now() - start < length);
+    contentSliceEnd = performance.now();
+    if (pendingContent) {
+        scheduleContentSlice();
+    } else {
+        contentComplete();
+    }
+}
+
+// Appends every part still waiting, at once: the rest is cut at block starts, so it parses as
+// one piece exactly as it does part by part.
+function finishContent() {
+    if (!pendingContent) {
+        return;
+    }
+    var parts = pendingContent;
+    pendingContent = null;
+    appendToContent(parts.html.substring(parts.bounds[parts.next]));
+    contentComplete();
+}
+
+function dropPendingContent() {
+    pendingContent = null;
+    pendingGeneration++;
+    contentSliceEnd = 0;
+}
+
+// The page grew under a reader who had scrolled: the scroll fraction reported while it was
+// shorter no longer holds, so the host hears it again.
+function contentComplete() {
+    contentSliceEnd = 0;
+    if (window.scrollY > 0) {
+        reportScrollLater();
+    }
 }
 
 // Links never navigate the page: the host decides what to do with the address. Fragment links
@@ -254,19 +380,21 @@ function scrollFraction() {
 }
 
 // Only the last scroll event of a burst is reported, 200 ms after it.
-window.addEventListener('scroll', function () {
+function reportScrollLater() {
     clearTimeout(scrollDebounce);
     scrollDebounce = setTimeout(function () {
         window.webkit.messageHandlers.scrollPosition.postMessage(scrollFraction());
     }, 200);
-});
+}
+window.addEventListener('scroll', reportScrollLater);
 
 // Waiting code blocks near wherever the page has scrolled to are highlighted first, and a page
-// printed while some are waiting is printed with all of them highlighted.
+// printed while content or highlighting is still coming is printed whole and highlighted.
 window.addEventListener('scroll', function () {
     highlightViewMoved = true;
 });
 window.addEventListener('beforeprint', function () {
+    finishContent();
     finishHighlighting();
 });
 
@@ -287,23 +415,37 @@ function contentNodeShape(node) {
 
 // The index of the first top-level node of every block, and one past the last, when the content
 // has exactly the blocks of shownShape (blocks separated by spaces, their nodes by commas); null
-// otherwise.
+// otherwise. A 10 MB document has a hundred thousand top-level nodes, so the description is read
+// in place and the nodes walked as siblings.
 function contentBlockStarts(content, shownShape) {
-    var nodes = content.childNodes;
-    var blocks = shownShape === '' ? [] : shownShape.split(' ');
+    var shape = String(shownShape);
     var starts = [];
+    var node = content.firstChild;
     var at = 0;
-    for (var b = 0; b < blocks.length; b++) {
-        starts.push(at);
-        var shapes = blocks[b].split(',');
-        for (var k = 0; k < shapes.length; k++, at++) {
-            if (at >= nodes.length || contentNodeShape(nodes[at]) !== shapes[k]) {
+    if (shape !== '') {
+        starts.push(0);
+        var from = 0;
+        for (;;) {
+            var end = from;
+            while (end < shape.length && shape.charCodeAt(end) !== 44 && shape.charCodeAt(end) !== 32) {
+                end++;
+            }
+            if (!node || contentNodeShape(node) !== shape.substring(from, end)) {
                 return null;
             }
+            node = node.nextSibling;
+            at++;
+            if (end === shape.length) {
+                break;
+            }
+            if (shape.charCodeAt(end) === 32) {
+                starts.push(at);
+            }
+            from = end + 1;
         }
     }
     starts.push(at);
-    return at === nodes.length ? starts : null;
+    return node ? null : starts;
 }
 
 // Takes the marks of an earlier find out of the content, as replacing the content would; the find
@@ -333,6 +475,7 @@ function removeFindMarks() {
     // jumps walk on to the next heading instead of staying on this one.
     function jumpToHeading(direction, headings) {
         var target = null;
+        finishContent();
         var i;
         if (direction > 0) {
             for (i = 0; i < headings.length; i++) {
@@ -383,6 +526,7 @@ function removeFindMarks() {
             window.scrollBy({ top: e.shiftKey ? -fullPage : fullPage, behavior: 'smooth' });
             break;
         case 'G':
+            finishContent();
             window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'smooth' });
             break;
         case 'g':
@@ -551,6 +695,7 @@ function clearFind() {
 // ---------------------------------------------------------------------------------------------
 
 function updateContent(html) {
+    dropPendingContent();
     var content = document.getElementById('content');
     content.innerHTML = html;
     if (typeof hljs !== 'undefined') {
@@ -565,6 +710,7 @@ function updateContent(html) {
 // content does not have the blocks of shownShape; the host then replaces the whole content.
 function updateContentBlocks(shownShape, keepFront, keepBack, html) {
     var content = document.getElementById('content');
+    finishContent();
     removeFindMarks();
     var starts = contentBlockStarts(content, shownShape);
     var front = Number(keepFront);
@@ -594,6 +740,28 @@ function updateContentBlocks(shownShape, keepFront, keepBack, html) {
     rebuildHeadingCache();
 }
 
+// Adds html to the end of the content, as children of the content as all of it would be read,
+// in slices between frames. cuts lists, comma-separated, the offsets in html where a top-level
+// block begins that may start a slice. Content still waiting from an earlier call comes first.
+function appendContent(html, cuts) {
+    finishContent();
+    var text = String(html);
+    if (text === '') {
+        return;
+    }
+    var bounds = [0];
+    var offsets = String(cuts) === '' ? [] : String(cuts).split(',');
+    for (var i = 0; i < offsets.length; i++) {
+        var at = Number(offsets[i]);
+        if (at > bounds[bounds.length - 1] && at < text.length) {
+            bounds.push(at);
+        }
+    }
+    bounds.push(text.length);
+    pendingContent = { html: text, bounds: bounds, next: 0 };
+    scheduleContentSlice();
+}
+
 function setTheme(theme) {
     if (theme) {
         document.documentElement.setAttribute('data-theme', theme);
@@ -603,6 +771,9 @@ function setTheme(theme) {
 }
 
 function restoreScroll(pct) {
+    if (pct > 0) {
+        finishContent();
+    }
     var maxScroll = document.documentElement.scrollHeight - window.innerHeight;
     window.scrollTo({ top: maxScroll * pct, left: 0, behavior: 'instant' });
 }
@@ -613,6 +784,7 @@ function findInPage(query) {
         return;
     }
     // Highlighting rewrites a code block and would drop the marks inside it.
+    finishContent();
     finishHighlighting();
     var content = document.getElementById('content');
     if (!content) {

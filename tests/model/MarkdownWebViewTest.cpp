@@ -311,6 +311,61 @@ TEST_F(MarkdownWebViewTest, DeadWebProcessAtTheTopOrBeforeAnyContentRestoresNoth
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 }
 
+// A fragment well past the size at which content travels in parts.
+std::string longFragment() {
+    std::string html;
+    for (int i = 0; html.size() < 2 * MarkdownWebView::Coordinator::partedContentBytes; ++i) {
+        html += "<p>Paragraph " + std::to_string(i) + " of a long document, with some words in it.</p>\n";
+    }
+    return html;
+}
+
+// The fragment that a first part (a recorded call between prefix and suffix) and an appendContent
+// call with cuts together carry, or a note of what went wrong.
+std::string partedContent(const std::string& firstCall, std::string_view prefix, std::string_view suffix,
+                          const std::string& appendCall) {
+    const std::string_view appendPrefix = "call appendContent(html, cuts); html=";
+    if (!firstCall.starts_with(prefix) || !firstCall.ends_with(suffix) || !appendCall.starts_with(appendPrefix)) {
+        return "not parted: " + appendCall.substr(0, 60);
+    }
+    const std::size_t cuts = appendCall.rfind(" cuts=");
+    if (cuts == std::string::npos || appendCall.size() == cuts + 6) return "no cuts";
+    return firstCall.substr(prefix.size(), firstCall.size() - prefix.size() - suffix.size()) +
+           appendCall.substr(appendPrefix.size(), cuts - appendPrefix.size());
+}
+
+TEST_F(MarkdownWebViewTest, LongContentGoesFirstScreensFirstAndTheRestAppended) {
+    const std::string html = longFragment();
+    settled();
+    view.html = html;
+    coordinator->update(view);
+    std::vector<std::string> calls = page.takeCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_LE(calls[0].size(), MarkdownWebView::Coordinator::firstPartBytes * 2);
+    EXPECT_EQ(partedContent(calls[0], "call updateContent(html); html=", "", calls[1]), html);
+
+    // A new page carries the first part, and the rest follows once it has loaded.
+    create();
+    calls = page.takeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    coordinator->didFinishNavigation();
+    calls.push_back(page.takeCalls().at(0));
+    EXPECT_EQ(partedContent(calls[0], "load [dark]", " @ file:///docs/", calls[1]), html);
+}
+
+TEST_F(MarkdownWebViewTest, FailedAppendLoadsTheLatestContent) {
+    settled();
+    view.html = longFragment();
+    coordinator->update(view);
+    page.takeCalls();
+    page.completeNext(true);
+    page.completeNext(false);
+    const std::vector<std::string> calls = page.takeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].starts_with("load [dark]<p>Paragraph 0 ")) << calls[0].substr(0, 40);
+    EXPECT_LT(calls[0].size(), view.html.size());
+}
+
 TEST_F(MarkdownWebViewTest, CompletionsAfterTheCoordinatorWentDoNothing) {
     settled();
     view.html = "<p>two</p>";
@@ -388,7 +443,7 @@ TEST_F(MarkdownWebViewTest, ALinkToAnAnchorOfThePageScrollsThere) {
     EXPECT_EQ(coordinator->decidePolicy(NavigationType::linkActivated, "file:///docs/#%C3%BCber-uns"),
               NavigationPolicy::cancel);
     ASSERT_EQ(page.calls.size(), 1u);
-    EXPECT_THAT(page.calls[0], ::testing::StartsWith("call var target = document.getElementById(decodeURIComponent(anchor));"));
+    EXPECT_THAT(page.calls[0], ::testing::StartsWith("call var id = decodeURIComponent(anchor);"));
     EXPECT_THAT(page.calls[0], ::testing::EndsWith(" anchor=%C3%BCber-uns"));
     EXPECT_THAT(workspace.openedURLs, IsEmpty());
 }

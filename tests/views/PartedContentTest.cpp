@@ -1,0 +1,174 @@
+// Long documents reach the page in parts: the first screens at once, the rest appended between
+// frames. In the real engine the page then holds exactly what one replacement gives, and find,
+// print, heading jumps and scroll restores act on the whole document even while parts are still
+// arriving.
+
+#include "InkwardenApp/Model/FragmentBlocks.h"
+#include "InkwardenApp/Model/MarkdownWebView.h"
+#include "InkwardenCore/MarkdownRenderer.h"
+#include "views/WebViewFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace inkwarden::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Coordinator = MarkdownWebView::Coordinator;
+
+// Laying out 10 MB takes tens of seconds on a loaded machine.
+constexpr auto largeBound = std::chrono::milliseconds(240s);
+
+// Markdown of numbered sections, each with a heading, running text holding the word "needle"
+// once, a list, a quotation, and every fourth a table and a code block, up to about bytes.
+std::string sections(std::size_t bytes) {
+    std::string text = "# A long document\n\n";
+    for (int n = 1; text.size() < bytes; ++n) {
+        const std::string number = std::to_string(n);
+        text += "## Section " + number + "\n\nThe running text of section " + number +
+                " holds a needle, some *emphasis*, `inline code` and [a link](https://example.com/" + number +
+                ").\n\n- first item\n- second item\n\n> A quotation in section " + number + ".\n\n";
+        if (n % 4 == 0) {
+            text += "| column | value |\n|---|---|\n| n | " + number + " |\n\n```js\nconst section = " + number +
+                    ";\nconsole.log(section * 2);\n```\n\n";
+        }
+    }
+    return text;
+}
+
+std::string render(const std::string& markdown) { return MarkdownRenderer::render(markdown); }
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
+    return found;
+}
+
+// Shows html the way the bridge does for a long fragment: a page with the first part, then the
+// rest to append. With hold, the page appends nothing by itself, so the rest stays waiting.
+void showInParts(WebViewFixture& page, const std::string& html, bool hold = false,
+                 std::chrono::milliseconds bound = WebViewFixture::defaultBound) {
+    const std::optional<FragmentParts> parts =
+        FragmentBlocks::parts(html, Coordinator::firstPartBytes, Coordinator::laterPartBytes);
+    ASSERT_TRUE(parts);
+    page.loadPage(parts->first);
+    if (hold) page.evaluate("scheduleContentSlice = function () {}, 0");
+    const ScriptCallResult appended =
+        page.callAsync("appendContent(html, cuts); return pendingContent !== null;",
+                       {{"html", std::string(parts->rest)}, {"cuts", parts->cuts}}, bound);
+    ASSERT_TRUE(appended.ok) << appended.error;
+    ASSERT_EQ(appended.json, "true");
+}
+
+constexpr const char* contentState =
+    "(function () { finishHighlighting();"
+    " return JSON.stringify([document.getElementById('content').innerHTML, cachedHeadingsAll.length,"
+    " cachedHeadingsH1H2.length]); })()";
+
+TEST(PartedContentTest, EndsAsOneReplacementLeavesThePage) {
+    const std::string html = render(sections(600'000));
+    WebViewFixture parted;
+    WebViewFixture whole;
+    showInParts(parted, html);
+    whole.loadPage("");
+    ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
+    parted.waitFor("pendingContent === null", 60s);
+    EXPECT_EQ(parted.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+TEST(PartedContentTest, NewContentDropsThePartsStillWaiting) {
+    WebViewFixture page;
+    showInParts(page, render(sections(600'000)), true);
+    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", "<h2>Other</h2>\n"}}).ok);
+    EXPECT_EQ(page.evaluate("[pendingContent, document.getElementById('content').innerHTML, cachedHeadingsAll.length]"),
+              R"([null,"<h2>Other</h2>\n",1])");
+}
+
+TEST(PartedContentTest, PrintingAppendsAndHighlightsEverythingFirst) {
+    const std::string html = render(sections(600'000));
+    WebViewFixture page;
+    showInParts(page, html, true);
+    // Runs after the page's own listener, when the engine is about to lay the page out for print.
+    page.evaluate("window.addEventListener('beforeprint', function () {"
+                  " window.atPrint = [pendingContent === null,"
+                  " document.querySelectorAll('#content pre code[data-highlighted]').length]; }), 0");
+    page.evaluate("window.dispatchEvent(new Event('beforeprint')), 0", 60s);
+    EXPECT_EQ(page.evaluate("window.atPrint"), "[true," + std::to_string(count(html, "<pre")) + "]");
+}
+
+TEST(PartedContentTest, HeadingKeysReachHeadingsStillWaiting) {
+    const std::string html = render(sections(600'000));
+    const std::size_t headings = count(html, "<h2") + 1;
+    WebViewFixture page;
+    showInParts(page, html, true);
+    // The bottom of the whole document, then back to one of its last two headings (the last one
+    // may be in view already, below the top).
+    page.pressKey("G");
+    page.waitForScrollToSettle(60s);
+    page.pressKey("less");
+    page.waitForScrollToSettle(60s);
+    EXPECT_EQ(page.evaluate("[pendingContent, cachedHeadingsAll.length, cachedHeadingsH1H2.length]"),
+              "[null," + std::to_string(headings) + "," + std::to_string(headings) + "]");
+    const double fromEnd = page.evaluateNumber(
+        "cachedHeadingsH1H2.length - cachedHeadingsH1H2.findIndex(function (h) {"
+        " var rest = parseFloat(getComputedStyle(h).scrollMarginTop) || 0;"
+        " return Math.abs(h.getBoundingClientRect().top - rest) < 2; })");
+    EXPECT_GE(fromEnd, 1);
+    EXPECT_LE(fromEnd, 2);
+}
+
+// The 10 MB page: find asked while parts are still arriving marks every match of the document,
+// and a reload restored to a scroll position lands on the same text.
+class LargePartedPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { document = new std::string(render(sections(10'000'000))); }
+    static void TearDownTestSuite() {
+        delete document;
+        document = nullptr;
+    }
+    static std::string* document;
+    // Highlighting thousands of code blocks adds minutes under load and nothing to what these
+    // tests look at; the tests above cover it with parts.
+    static WebViewFixture::Options plain() { return {.highlighter = false}; }
+};
+
+std::string* LargePartedPageTest::document = nullptr;
+
+TEST_F(LargePartedPageTest, FindWhilePartsArriveMarksEveryMatch) {
+    WebViewFixture page(plain());
+    showInParts(page, *document, false, largeBound);
+    const ScriptCallResult found = page.callAsync(
+        "var waiting = pendingContent !== null; findInPage(query);"
+        " return [waiting, findHighlights.length, findCurrentIdx, pendingContent];",
+        {{"query", "NEEDLE"}}, largeBound);
+    ASSERT_TRUE(found.ok) << found.error;
+    EXPECT_EQ(found.json, "[true," + std::to_string(count(*document, "needle")) + ",0,null]");
+}
+
+TEST_F(LargePartedPageTest, RestoredScrollAfterAReloadLandsOnTheSameText) {
+    // The section at the top of the window, the text there and how far below the top it starts.
+    const std::string atTop =
+        "(function () { var e = document.elementFromPoint(400, 5); var section = null;"
+        " for (var i = 0; i < cachedHeadingsH1H2.length && cachedHeadingsH1H2[i].getBoundingClientRect().top <= 5; i++) {"
+        "     section = cachedHeadingsH1H2[i].textContent; }"
+        " return [section, e.textContent.slice(0, 40), Math.round(e.getBoundingClientRect().top)]; })()";
+    WebViewFixture page(plain());
+    showInParts(page, *document, false, largeBound);
+    page.evaluate("finishContent(), restoreScroll(0.6), 0", largeBound);
+    const std::string fraction = page.evaluate("scrollFraction()", largeBound);
+    const std::string before = page.evaluate(atTop, largeBound);
+
+    // A reload is a new page, laid out anew from its first part.
+    WebViewFixture reloaded(plain());
+    showInParts(reloaded, *document, false, largeBound);
+    reloaded.evaluate("restoreScroll(" + fraction + "), 0", largeBound);
+    EXPECT_EQ(reloaded.evaluate(atTop, largeBound), before);
+    EXPECT_TRUE(before.starts_with("[\"Section ")) << before;
+}
+
+}  // namespace
+}  // namespace inkwarden::test
