@@ -156,11 +156,15 @@ TEST_F(LargePartedPageTest, RestoredScrollAfterAReloadLandsOnTheSameText) {
         " for (var i = 0; i < cachedHeadingsH1H2.length && cachedHeadingsH1H2[i].getBoundingClientRect().top <= 5; i++) {"
         "     section = cachedHeadingsH1H2[i].textContent; }"
         " return [section, e.textContent.slice(0, 40), Math.round(e.getBoundingClientRect().top)]; })()";
-    WebViewFixture page(plain());
-    showInParts(page, *document, false, largeBound);
-    page.evaluate("finishContent(), restoreScroll(0.6), 0", largeBound);
-    const std::string fraction = page.evaluate("scrollFraction()", largeBound);
-    const std::string before = page.evaluate(atTop, largeBound);
+    std::string fraction;
+    std::string before;
+    {
+        WebViewFixture page(plain());
+        showInParts(page, *document, false, largeBound);
+        page.evaluate("finishContent(), restoreScroll(0.6), 0", largeBound);
+        fraction = page.evaluate("scrollFraction()", largeBound);
+        before = page.evaluate(atTop, largeBound);
+    }
 
     // A reload is a new page, laid out anew from its first part.
     WebViewFixture reloaded(plain());
