@@ -20,6 +20,7 @@
 
 #include "InkwardenApp/Model/FileURL.h"
 #include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/DocumentPane.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 
@@ -125,10 +126,10 @@ void evaluateAndWait(WebKitWebView* view, const char* script) {
     webkit_web_view_evaluate_javascript(
         view, script, -1, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer flag) {
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            GLibPtr<GError> error;
+            const GLibPtr<JSCValue> value(
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
             if (error) fail(std::string("page script failed: ") + error->message);
-            g_object_unref(value);
             *static_cast<bool*>(flag) = true;
         },
         &done);
