@@ -12,9 +12,7 @@ namespace {
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 constexpr std::size_t kLargestBlock = 1024 * 1024;
 
-constexpr std::size_t alignedSize(std::size_t size) {
-    return (size + kAlignment - 1) & ~(kAlignment - 1);
-}
+constexpr std::size_t alignedSize(std::size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
 
 }  // namespace
 

@@ -48,9 +48,7 @@ void appendFrom(std::string& out, std::string_view text, std::size_t special) {
 
 }  // namespace
 
-void appendEscapedHTML(std::string& out, std::string_view text) {
-    appendFrom(out, text, firstSpecial(text, 0));
-}
+void appendEscapedHTML(std::string& out, std::string_view text) { appendFrom(out, text, firstSpecial(text, 0)); }
 
 std::string escapeHTML(std::string_view text) {
     const std::size_t special = firstSpecial(text, 0);

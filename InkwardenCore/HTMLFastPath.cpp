@@ -33,33 +33,33 @@ struct NamedRule {
 };
 
 constexpr std::array kRules{
-    NamedRule{"a", ElementRule::anchor},          NamedRule{"abbr", ElementRule::ordinary},
-    NamedRule{"article", ElementRule::closesP},   NamedRule{"aside", ElementRule::closesP},
-    NamedRule{"b", ElementRule::ordinary},        NamedRule{"big", ElementRule::ordinary},
+    NamedRule{"a", ElementRule::anchor},           NamedRule{"abbr", ElementRule::ordinary},
+    NamedRule{"article", ElementRule::closesP},    NamedRule{"aside", ElementRule::closesP},
+    NamedRule{"b", ElementRule::ordinary},         NamedRule{"big", ElementRule::ordinary},
     NamedRule{"blockquote", ElementRule::closesP}, NamedRule{"br", ElementRule::voidInline},
-    NamedRule{"center", ElementRule::closesP},    NamedRule{"cite", ElementRule::ordinary},
-    NamedRule{"code", ElementRule::ordinary},     NamedRule{"del", ElementRule::ordinary},
-    NamedRule{"details", ElementRule::closesP},   NamedRule{"dfn", ElementRule::ordinary},
-    NamedRule{"div", ElementRule::closesP},       NamedRule{"em", ElementRule::ordinary},
+    NamedRule{"center", ElementRule::closesP},     NamedRule{"cite", ElementRule::ordinary},
+    NamedRule{"code", ElementRule::ordinary},      NamedRule{"del", ElementRule::ordinary},
+    NamedRule{"details", ElementRule::closesP},    NamedRule{"dfn", ElementRule::ordinary},
+    NamedRule{"div", ElementRule::closesP},        NamedRule{"em", ElementRule::ordinary},
     NamedRule{"figcaption", ElementRule::closesP}, NamedRule{"figure", ElementRule::closesP},
-    NamedRule{"footer", ElementRule::closesP},    NamedRule{"h1", ElementRule::heading},
-    NamedRule{"h2", ElementRule::heading},        NamedRule{"h3", ElementRule::heading},
-    NamedRule{"h4", ElementRule::heading},        NamedRule{"h5", ElementRule::heading},
-    NamedRule{"h6", ElementRule::heading},        NamedRule{"header", ElementRule::closesP},
-    NamedRule{"hr", ElementRule::voidBlock},      NamedRule{"i", ElementRule::ordinary},
-    NamedRule{"img", ElementRule::voidInline},    NamedRule{"ins", ElementRule::ordinary},
-    NamedRule{"kbd", ElementRule::ordinary},      NamedRule{"li", ElementRule::listItem},
-    NamedRule{"main", ElementRule::closesP},      NamedRule{"mark", ElementRule::ordinary},
-    NamedRule{"nav", ElementRule::closesP},       NamedRule{"ol", ElementRule::closesP},
-    NamedRule{"p", ElementRule::closesP},         NamedRule{"picture", ElementRule::ordinary},
-    NamedRule{"q", ElementRule::ordinary},        NamedRule{"s", ElementRule::ordinary},
-    NamedRule{"samp", ElementRule::ordinary},     NamedRule{"section", ElementRule::closesP},
-    NamedRule{"small", ElementRule::ordinary},    NamedRule{"source", ElementRule::voidInline},
-    NamedRule{"span", ElementRule::ordinary},     NamedRule{"strike", ElementRule::ordinary},
-    NamedRule{"strong", ElementRule::ordinary},   NamedRule{"sub", ElementRule::ordinary},
-    NamedRule{"summary", ElementRule::closesP},   NamedRule{"sup", ElementRule::ordinary},
-    NamedRule{"time", ElementRule::ordinary},     NamedRule{"tt", ElementRule::ordinary},
-    NamedRule{"u", ElementRule::ordinary},        NamedRule{"ul", ElementRule::closesP},
+    NamedRule{"footer", ElementRule::closesP},     NamedRule{"h1", ElementRule::heading},
+    NamedRule{"h2", ElementRule::heading},         NamedRule{"h3", ElementRule::heading},
+    NamedRule{"h4", ElementRule::heading},         NamedRule{"h5", ElementRule::heading},
+    NamedRule{"h6", ElementRule::heading},         NamedRule{"header", ElementRule::closesP},
+    NamedRule{"hr", ElementRule::voidBlock},       NamedRule{"i", ElementRule::ordinary},
+    NamedRule{"img", ElementRule::voidInline},     NamedRule{"ins", ElementRule::ordinary},
+    NamedRule{"kbd", ElementRule::ordinary},       NamedRule{"li", ElementRule::listItem},
+    NamedRule{"main", ElementRule::closesP},       NamedRule{"mark", ElementRule::ordinary},
+    NamedRule{"nav", ElementRule::closesP},        NamedRule{"ol", ElementRule::closesP},
+    NamedRule{"p", ElementRule::closesP},          NamedRule{"picture", ElementRule::ordinary},
+    NamedRule{"q", ElementRule::ordinary},         NamedRule{"s", ElementRule::ordinary},
+    NamedRule{"samp", ElementRule::ordinary},      NamedRule{"section", ElementRule::closesP},
+    NamedRule{"small", ElementRule::ordinary},     NamedRule{"source", ElementRule::voidInline},
+    NamedRule{"span", ElementRule::ordinary},      NamedRule{"strike", ElementRule::ordinary},
+    NamedRule{"strong", ElementRule::ordinary},    NamedRule{"sub", ElementRule::ordinary},
+    NamedRule{"summary", ElementRule::closesP},    NamedRule{"sup", ElementRule::ordinary},
+    NamedRule{"time", ElementRule::ordinary},      NamedRule{"tt", ElementRule::ordinary},
+    NamedRule{"u", ElementRule::ordinary},         NamedRule{"ul", ElementRule::closesP},
     NamedRule{"var", ElementRule::ordinary},
 };
 
@@ -283,8 +283,8 @@ private:
 
     static bool isNameByte(char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte > 0x20 && byte < 0x7F && c != '/' && c != '>' && c != '=' && c != '"' && c != '\'' &&
-               c != '<' && c != '&';
+        return byte > 0x20 && byte < 0x7F && c != '/' && c != '>' && c != '=' && c != '"' && c != '\'' && c != '<'
+               && c != '&';
     }
 
     bool readAttribute(Attribute& attribute) {
@@ -327,7 +327,8 @@ private:
         out += '<';
         out += name;
         for (const Attribute& attribute : attributes) {
-            const std::optional<std::string_view> value = HTMLSanitizer::keptAttributeValue(attribute.name, attribute.value);
+            const std::optional<std::string_view> value =
+                HTMLSanitizer::keptAttributeValue(attribute.name, attribute.value);
             if (!value) continue;
             out += ' ';
             out += attribute.name;

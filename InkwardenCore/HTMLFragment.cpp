@@ -172,9 +172,7 @@ public:
 private:
     Arena& arena;
 
-    HTMLNode* newNode() {
-        return new (arena.allocate(sizeof(HTMLNode))) HTMLNode{};
-    }
+    HTMLNode* newNode() { return new (arena.allocate(sizeof(HTMLNode))) HTMLNode{}; }
 
     static void append(HTMLNode& parent, HTMLNode& child) {
         child.parent = &parent;
@@ -190,21 +188,19 @@ private:
     HTMLNode* convert(const GumboNode& gumboNode) {
         HTMLNode* node = newNode();
         switch (gumboNode.type) {
-        case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE:
-            return convertElement(gumboNode.v.element, *node) ? node : nullptr;
-        case GUMBO_NODE_TEXT:
-        case GUMBO_NODE_WHITESPACE:
-        case GUMBO_NODE_CDATA:
-            node->type = HTMLNodeType::text;
-            node->data = gumboNode.v.text.text;
-            return node;
-        case GUMBO_NODE_COMMENT:
-            node->type = HTMLNodeType::comment;
-            node->data = gumboNode.v.text.text;
-            return node;
-        case GUMBO_NODE_DOCUMENT:
-            break;
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: return convertElement(gumboNode.v.element, *node) ? node : nullptr;
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+            case GUMBO_NODE_CDATA:
+                node->type = HTMLNodeType::text;
+                node->data = gumboNode.v.text.text;
+                return node;
+            case GUMBO_NODE_COMMENT:
+                node->type = HTMLNodeType::comment;
+                node->data = gumboNode.v.text.text;
+                return node;
+            case GUMBO_NODE_DOCUMENT: break;
         }
         return nullptr;
     }
@@ -212,9 +208,9 @@ private:
     bool convertElement(const GumboElement& element, HTMLNode& node) {
         node.type = HTMLNodeType::element;
         switch (element.tag_namespace) {
-        case GUMBO_NAMESPACE_HTML: node.ns = HTMLNamespace::html; break;
-        case GUMBO_NAMESPACE_SVG: node.ns = HTMLNamespace::svg; break;
-        case GUMBO_NAMESPACE_MATHML: node.ns = HTMLNamespace::mathml; break;
+            case GUMBO_NAMESPACE_HTML: node.ns = HTMLNamespace::html; break;
+            case GUMBO_NAMESPACE_SVG: node.ns = HTMLNamespace::svg; break;
+            case GUMBO_NAMESPACE_MATHML: node.ns = HTMLNamespace::mathml; break;
         }
         if (element.tag != GUMBO_TAG_UNKNOWN) {
             node.name = gumbo_normalized_tagname(element.tag);
@@ -246,14 +242,10 @@ private:
     std::string_view qualifiedName(const GumboAttribute& attribute) {
         const std::string_view name = attribute.name;
         switch (attribute.attr_namespace) {
-        case GUMBO_ATTR_NAMESPACE_NONE:
-            return name;
-        case GUMBO_ATTR_NAMESPACE_XLINK:
-            return arena.copy("xlink:" + std::string(name));
-        case GUMBO_ATTR_NAMESPACE_XML:
-            return arena.copy("xml:" + std::string(name));
-        case GUMBO_ATTR_NAMESPACE_XMLNS:
-            return name == "xmlns" ? name : arena.copy("xmlns:" + std::string(name));
+            case GUMBO_ATTR_NAMESPACE_NONE: return name;
+            case GUMBO_ATTR_NAMESPACE_XLINK: return arena.copy("xlink:" + std::string(name));
+            case GUMBO_ATTR_NAMESPACE_XML: return arena.copy("xml:" + std::string(name));
+            case GUMBO_ATTR_NAMESPACE_XMLNS: return name == "xmlns" ? name : arena.copy("xmlns:" + std::string(name));
         }
         return name;
     }
@@ -309,8 +301,6 @@ HTMLFragment::HTMLFragment(HTMLFragment&&) noexcept = default;
 HTMLFragment& HTMLFragment::operator=(HTMLFragment&&) noexcept = default;
 HTMLFragment::~HTMLFragment() = default;
 
-std::string HTMLFragment::innerHTML() const {
-    return HTMLSerializer::serializeChildren(*root);
-}
+std::string HTMLFragment::innerHTML() const { return HTMLSerializer::serializeChildren(*root); }
 
 }  // namespace inkwarden

@@ -15,8 +15,8 @@ enum class HTMLNodeType { element, text, comment };
 // Whether the parser reads code point c, written literally in its input, as U+FFFD: control
 // characters other than white space, and non-characters.
 constexpr bool isReplacedOnInput(char32_t c) {
-    return (c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) ||
-           (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    return (c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) || (c >= 0x7F && c <= 0x9F)
+           || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
 enum class HTMLNamespace { html, svg, mathml };
@@ -31,9 +31,9 @@ struct HTMLAttribute {
 struct HTMLNode {
     HTMLNodeType type = HTMLNodeType::element;
     HTMLNamespace ns = HTMLNamespace::html;
-    std::string_view name;                 // element: the tag name as the HTML serialisation writes it
-    std::string_view data;                 // text or comment: its characters, as UTF-8
-    std::span<HTMLAttribute> attributes;   // element: in source order; may be shortened in place
+    std::string_view name;                // element: the tag name as the HTML serialisation writes it
+    std::string_view data;                // text or comment: its characters, as UTF-8
+    std::span<HTMLAttribute> attributes;  // element: in source order; may be shortened in place
     HTMLNode* parent = nullptr;
     HTMLNode* firstChild = nullptr;
     HTMLNode* lastChild = nullptr;

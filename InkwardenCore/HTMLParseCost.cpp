@@ -11,68 +11,116 @@ namespace inkwarden {
 
 namespace {
 
-bool isAsciiAlpha(unsigned char c) {
-    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-}
+bool isAsciiAlpha(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
-bool isTagSpace(unsigned char c) {
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
+bool isTagSpace(unsigned char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 bool isVoid(GumboTag tag) {
     switch (tag) {
-    case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BASEFONT: case GUMBO_TAG_BGSOUND:
-    case GUMBO_TAG_BR: case GUMBO_TAG_COL: case GUMBO_TAG_EMBED: case GUMBO_TAG_FRAME:
-    case GUMBO_TAG_HR: case GUMBO_TAG_IMAGE: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_ISINDEX: case GUMBO_TAG_KEYGEN: case GUMBO_TAG_LINK: case GUMBO_TAG_META:
-    case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE: case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
-    // In a body context these never become open elements; <html> only merges attributes.
-    case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD: case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET:
-        return true;
-    default:
-        return false;
+        case GUMBO_TAG_AREA:
+        case GUMBO_TAG_BASE:
+        case GUMBO_TAG_BASEFONT:
+        case GUMBO_TAG_BGSOUND:
+        case GUMBO_TAG_BR:
+        case GUMBO_TAG_COL:
+        case GUMBO_TAG_EMBED:
+        case GUMBO_TAG_FRAME:
+        case GUMBO_TAG_HR:
+        case GUMBO_TAG_IMAGE:
+        case GUMBO_TAG_IMG:
+        case GUMBO_TAG_INPUT:
+        case GUMBO_TAG_ISINDEX:
+        case GUMBO_TAG_KEYGEN:
+        case GUMBO_TAG_LINK:
+        case GUMBO_TAG_META:
+        case GUMBO_TAG_PARAM:
+        case GUMBO_TAG_SOURCE:
+        case GUMBO_TAG_TRACK:
+        case GUMBO_TAG_WBR:
+        // In a body context these never become open elements; <html> only merges attributes.
+        case GUMBO_TAG_HTML:
+        case GUMBO_TAG_HEAD:
+        case GUMBO_TAG_BODY:
+        case GUMBO_TAG_FRAMESET: return true;
+        default: return false;
     }
 }
 
 bool isRawText(GumboTag tag) {
     switch (tag) {
-    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_TITLE:
-    case GUMBO_TAG_XMP: case GUMBO_TAG_IFRAME: case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES:
-    case GUMBO_TAG_PLAINTEXT:
-        return true;
-    default:
-        return false;
+        case GUMBO_TAG_SCRIPT:
+        case GUMBO_TAG_STYLE:
+        case GUMBO_TAG_TEXTAREA:
+        case GUMBO_TAG_TITLE:
+        case GUMBO_TAG_XMP:
+        case GUMBO_TAG_IFRAME:
+        case GUMBO_TAG_NOEMBED:
+        case GUMBO_TAG_NOFRAMES:
+        case GUMBO_TAG_PLAINTEXT: return true;
+        default: return false;
     }
 }
 
 // Elements whose end tags the tree builder implies when another end tag closes their parent.
 bool hasImpliedEndTag(GumboTag tag) {
     switch (tag) {
-    case GUMBO_TAG_DD: case GUMBO_TAG_DT: case GUMBO_TAG_LI: case GUMBO_TAG_OPTGROUP:
-    case GUMBO_TAG_OPTION: case GUMBO_TAG_P: case GUMBO_TAG_RB: case GUMBO_TAG_RP:
-    case GUMBO_TAG_RT: case GUMBO_TAG_RTC:
-        return true;
-    default:
-        return false;
+        case GUMBO_TAG_DD:
+        case GUMBO_TAG_DT:
+        case GUMBO_TAG_LI:
+        case GUMBO_TAG_OPTGROUP:
+        case GUMBO_TAG_OPTION:
+        case GUMBO_TAG_P:
+        case GUMBO_TAG_RB:
+        case GUMBO_TAG_RP:
+        case GUMBO_TAG_RT:
+        case GUMBO_TAG_RTC: return true;
+        default: return false;
     }
 }
 
 // Start tags that close a paragraph left open before them.
 bool closesParagraph(GumboTag tag) {
     switch (tag) {
-    case GUMBO_TAG_ADDRESS: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_ASIDE: case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_CENTER: case GUMBO_TAG_DETAILS: case GUMBO_TAG_DIR: case GUMBO_TAG_DIV:
-    case GUMBO_TAG_DL: case GUMBO_TAG_FIELDSET: case GUMBO_TAG_FIGCAPTION: case GUMBO_TAG_FIGURE:
-    case GUMBO_TAG_FOOTER: case GUMBO_TAG_HEADER: case GUMBO_TAG_HGROUP: case GUMBO_TAG_MAIN:
-    case GUMBO_TAG_MENU: case GUMBO_TAG_NAV: case GUMBO_TAG_OL: case GUMBO_TAG_P:
-    case GUMBO_TAG_SECTION: case GUMBO_TAG_SUMMARY: case GUMBO_TAG_UL: case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6:
-    case GUMBO_TAG_PRE: case GUMBO_TAG_LISTING: case GUMBO_TAG_FORM: case GUMBO_TAG_PLAINTEXT:
-    case GUMBO_TAG_TABLE: case GUMBO_TAG_HR: case GUMBO_TAG_XMP: case GUMBO_TAG_LI:
-    case GUMBO_TAG_DD: case GUMBO_TAG_DT:
-        return true;
-    default:
-        return false;
+        case GUMBO_TAG_ADDRESS:
+        case GUMBO_TAG_ARTICLE:
+        case GUMBO_TAG_ASIDE:
+        case GUMBO_TAG_BLOCKQUOTE:
+        case GUMBO_TAG_CENTER:
+        case GUMBO_TAG_DETAILS:
+        case GUMBO_TAG_DIR:
+        case GUMBO_TAG_DIV:
+        case GUMBO_TAG_DL:
+        case GUMBO_TAG_FIELDSET:
+        case GUMBO_TAG_FIGCAPTION:
+        case GUMBO_TAG_FIGURE:
+        case GUMBO_TAG_FOOTER:
+        case GUMBO_TAG_HEADER:
+        case GUMBO_TAG_HGROUP:
+        case GUMBO_TAG_MAIN:
+        case GUMBO_TAG_MENU:
+        case GUMBO_TAG_NAV:
+        case GUMBO_TAG_OL:
+        case GUMBO_TAG_P:
+        case GUMBO_TAG_SECTION:
+        case GUMBO_TAG_SUMMARY:
+        case GUMBO_TAG_UL:
+        case GUMBO_TAG_H1:
+        case GUMBO_TAG_H2:
+        case GUMBO_TAG_H3:
+        case GUMBO_TAG_H4:
+        case GUMBO_TAG_H5:
+        case GUMBO_TAG_H6:
+        case GUMBO_TAG_PRE:
+        case GUMBO_TAG_LISTING:
+        case GUMBO_TAG_FORM:
+        case GUMBO_TAG_PLAINTEXT:
+        case GUMBO_TAG_TABLE:
+        case GUMBO_TAG_HR:
+        case GUMBO_TAG_XMP:
+        case GUMBO_TAG_LI:
+        case GUMBO_TAG_DD:
+        case GUMBO_TAG_DT: return true;
+        default: return false;
     }
 }
 
@@ -80,29 +128,48 @@ bool closesParagraph(GumboTag tag) {
 // other start tag" rule), unless formatting elements are listed and have to be reopened.
 bool insertsDirectly(GumboTag tag) {
     switch (tag) {
-    case GUMBO_TAG_UNKNOWN: case GUMBO_TAG_SPAN: case GUMBO_TAG_ABBR: case GUMBO_TAG_ACRONYM:
-    case GUMBO_TAG_AUDIO: case GUMBO_TAG_BDI: case GUMBO_TAG_BDO: case GUMBO_TAG_BLINK:
-    case GUMBO_TAG_CANVAS: case GUMBO_TAG_CITE: case GUMBO_TAG_DATA: case GUMBO_TAG_DATALIST:
-    case GUMBO_TAG_DEL: case GUMBO_TAG_DFN: case GUMBO_TAG_INS: case GUMBO_TAG_KBD:
-    case GUMBO_TAG_LABEL: case GUMBO_TAG_MAP: case GUMBO_TAG_MARK: case GUMBO_TAG_METER:
-    case GUMBO_TAG_MULTICOL: case GUMBO_TAG_OUTPUT: case GUMBO_TAG_PROGRESS: case GUMBO_TAG_Q:
-    case GUMBO_TAG_SAMP: case GUMBO_TAG_SPACER: case GUMBO_TAG_SUB: case GUMBO_TAG_SUP:
-    case GUMBO_TAG_TIME: case GUMBO_TAG_VAR: case GUMBO_TAG_VIDEO: case GUMBO_TAG_LEGEND:
-        return true;
-    default:
-        return false;
+        case GUMBO_TAG_UNKNOWN:
+        case GUMBO_TAG_SPAN:
+        case GUMBO_TAG_ABBR:
+        case GUMBO_TAG_ACRONYM:
+        case GUMBO_TAG_AUDIO:
+        case GUMBO_TAG_BDI:
+        case GUMBO_TAG_BDO:
+        case GUMBO_TAG_BLINK:
+        case GUMBO_TAG_CANVAS:
+        case GUMBO_TAG_CITE:
+        case GUMBO_TAG_DATA:
+        case GUMBO_TAG_DATALIST:
+        case GUMBO_TAG_DEL:
+        case GUMBO_TAG_DFN:
+        case GUMBO_TAG_INS:
+        case GUMBO_TAG_KBD:
+        case GUMBO_TAG_LABEL:
+        case GUMBO_TAG_MAP:
+        case GUMBO_TAG_MARK:
+        case GUMBO_TAG_METER:
+        case GUMBO_TAG_MULTICOL:
+        case GUMBO_TAG_OUTPUT:
+        case GUMBO_TAG_PROGRESS:
+        case GUMBO_TAG_Q:
+        case GUMBO_TAG_SAMP:
+        case GUMBO_TAG_SPACER:
+        case GUMBO_TAG_SUB:
+        case GUMBO_TAG_SUP:
+        case GUMBO_TAG_TIME:
+        case GUMBO_TAG_VAR:
+        case GUMBO_TAG_VIDEO:
+        case GUMBO_TAG_LEGEND: return true;
+        default: return false;
     }
 }
 
-bool isHeading(GumboTag tag) {
-    return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
-}
+bool isHeading(GumboTag tag) { return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6; }
 
 // The formatting elements of the tree builder's list of active formatting elements.
 constexpr std::array kFormattingTags{
-    GUMBO_TAG_A, GUMBO_TAG_B, GUMBO_TAG_BIG, GUMBO_TAG_CODE, GUMBO_TAG_EM, GUMBO_TAG_FONT,
-    GUMBO_TAG_I, GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG,
-    GUMBO_TAG_TT, GUMBO_TAG_U};
+    GUMBO_TAG_A,    GUMBO_TAG_B, GUMBO_TAG_BIG,   GUMBO_TAG_CODE,   GUMBO_TAG_EM,     GUMBO_TAG_FONT, GUMBO_TAG_I,
+    GUMBO_TAG_NOBR, GUMBO_TAG_S, GUMBO_TAG_SMALL, GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_TT,   GUMBO_TAG_U};
 
 int formattingIndex(GumboTag tag) {
     for (std::size_t i = 0; i < kFormattingTags.size(); ++i) {
@@ -229,8 +296,8 @@ private:
             } else {
                 ++count;
                 ++position;  // the first character of a name may be "=" itself
-                while (position < input.size() && !isTagSpace(at(position)) && at(position) != '/' &&
-                       at(position) != '>' && at(position) != '=') {
+                while (position < input.size() && !isTagSpace(at(position)) && at(position) != '/'
+                       && at(position) != '>' && at(position) != '=') {
                     ++position;
                 }
                 while (position < input.size() && isTagSpace(at(position))) ++position;
@@ -354,50 +421,59 @@ private:
     void impliedCloses(GumboTag tag) {
         if (closesParagraph(tag) && topIs(GUMBO_TAG_P)) open.pop_back();
         switch (tag) {
-        case GUMBO_TAG_LI:
-            if (topIs(GUMBO_TAG_LI)) open.pop_back();
-            break;
-        case GUMBO_TAG_DD: case GUMBO_TAG_DT:
-            if (topIs(GUMBO_TAG_DD) || topIs(GUMBO_TAG_DT)) open.pop_back();
-            break;
-        case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5:
-        case GUMBO_TAG_H6:
-            if (!open.empty() && isHeading(open.back().tag)) open.pop_back();
-            break;
-        case GUMBO_TAG_OPTION:
-            if (topIs(GUMBO_TAG_OPTION)) open.pop_back();
-            break;
-        case GUMBO_TAG_OPTGROUP:
-            if (topIs(GUMBO_TAG_OPTION)) open.pop_back();
-            if (topIs(GUMBO_TAG_OPTGROUP)) open.pop_back();
-            break;
-        case GUMBO_TAG_TD: case GUMBO_TAG_TH:
-            if (topIs(GUMBO_TAG_TD) || topIs(GUMBO_TAG_TH)) open.pop_back();
-            break;
-        case GUMBO_TAG_TR:
-            if (topIs(GUMBO_TAG_TD) || topIs(GUMBO_TAG_TH)) open.pop_back();
-            if (topIs(GUMBO_TAG_TR)) open.pop_back();
-            break;
-        case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
-            if (topIs(GUMBO_TAG_TD) || topIs(GUMBO_TAG_TH)) open.pop_back();
-            if (topIs(GUMBO_TAG_TR)) open.pop_back();
-            if (topIs(GUMBO_TAG_TBODY) || topIs(GUMBO_TAG_THEAD) || topIs(GUMBO_TAG_TFOOT)) open.pop_back();
-            break;
-        case GUMBO_TAG_A: case GUMBO_TAG_NOBR: {
-            // A second <a> (or <nobr>) ends the first through the adoption agency algorithm.
-            const int index = formattingIndex(tag);
-            if (!formattingAttributes[index].empty()) {
-                cost += 8 * (open.size() + formattingCount);
-                removeFormatting(index);
-                if (topIs(tag)) open.pop_back();
+            case GUMBO_TAG_LI:
+                if (topIs(GUMBO_TAG_LI)) open.pop_back();
+                break;
+            case GUMBO_TAG_DD:
+            case GUMBO_TAG_DT:
+                if (topIs(GUMBO_TAG_DD) || topIs(GUMBO_TAG_DT)) open.pop_back();
+                break;
+            case GUMBO_TAG_H1:
+            case GUMBO_TAG_H2:
+            case GUMBO_TAG_H3:
+            case GUMBO_TAG_H4:
+            case GUMBO_TAG_H5:
+            case GUMBO_TAG_H6:
+                if (!open.empty() && isHeading(open.back().tag)) open.pop_back();
+                break;
+            case GUMBO_TAG_OPTION:
+                if (topIs(GUMBO_TAG_OPTION)) open.pop_back();
+                break;
+            case GUMBO_TAG_OPTGROUP:
+                if (topIs(GUMBO_TAG_OPTION)) open.pop_back();
+                if (topIs(GUMBO_TAG_OPTGROUP)) open.pop_back();
+                break;
+            case GUMBO_TAG_TD:
+            case GUMBO_TAG_TH:
+                if (topIs(GUMBO_TAG_TD) || topIs(GUMBO_TAG_TH)) open.pop_back();
+                break;
+            case GUMBO_TAG_TR:
+                if (topIs(GUMBO_TAG_TD) || topIs(GUMBO_TAG_TH)) open.pop_back();
+                if (topIs(GUMBO_TAG_TR)) open.pop_back();
+                break;
+            case GUMBO_TAG_TBODY:
+            case GUMBO_TAG_THEAD:
+            case GUMBO_TAG_TFOOT:
+                if (topIs(GUMBO_TAG_TD) || topIs(GUMBO_TAG_TH)) open.pop_back();
+                if (topIs(GUMBO_TAG_TR)) open.pop_back();
+                if (topIs(GUMBO_TAG_TBODY) || topIs(GUMBO_TAG_THEAD) || topIs(GUMBO_TAG_TFOOT)) open.pop_back();
+                break;
+            case GUMBO_TAG_A:
+            case GUMBO_TAG_NOBR: {
+                // A second <a> (or <nobr>) ends the first through the adoption agency algorithm.
+                const int index = formattingIndex(tag);
+                if (!formattingAttributes[index].empty()) {
+                    cost += 8 * (open.size() + formattingCount);
+                    removeFormatting(index);
+                    if (topIs(tag)) open.pop_back();
+                }
+                break;
             }
-            break;
-        }
-        case GUMBO_TAG_BUTTON: case GUMBO_TAG_SELECT:
-            if (topIs(tag)) open.pop_back();
-            break;
-        default:
-            break;
+            case GUMBO_TAG_BUTTON:
+            case GUMBO_TAG_SELECT:
+                if (topIs(tag)) open.pop_back();
+                break;
+            default: break;
         }
     }
 
@@ -475,9 +551,10 @@ private:
             const std::size_t candidate = input.find("</", search);
             if (candidate == std::string_view::npos) break;
             std::size_t nameEnd = candidate + 2;
-            while (nameEnd < input.size() && !isTagSpace(at(nameEnd)) && at(nameEnd) != '/' && at(nameEnd) != '>') ++nameEnd;
-            if (rawText->tag != GUMBO_TAG_PLAINTEXT &&
-                classify(input.substr(candidate + 2, nameEnd - candidate - 2)) == *rawText) {
+            while (nameEnd < input.size() && !isTagSpace(at(nameEnd)) && at(nameEnd) != '/' && at(nameEnd) != '>')
+                ++nameEnd;
+            if (rawText->tag != GUMBO_TAG_PLAINTEXT
+                && classify(input.substr(candidate + 2, nameEnd - candidate - 2)) == *rawText) {
                 end = candidate;
                 break;
             }

@@ -19,8 +19,8 @@ using NameSet = std::unordered_set<std::string_view>;
 
 // Elements removed together with everything inside them.
 const NameSet& removedElements() {
-    static const NameSet names{
-        "script", "iframe", "object", "embed", "applet", "form", "style", "svg", "math", "base", "meta"};
+    static const NameSet names{"script", "iframe", "object", "embed", "applet", "form",
+                               "style",  "svg",    "math",   "base",  "meta"};
     return names;
 }
 
@@ -54,21 +54,15 @@ const NameSet& formSchemes() {
 // The allowed schemes of each URL attribute.
 const std::unordered_map<std::string_view, const NameSet*>& schemeTables() {
     static const std::unordered_map<std::string_view, const NameSet*> tables{
-        {"href", &linkSchemes()},
-        {"src", &mediaSchemes()},
-        {"poster", &mediaSchemes()},
-        {"background", &mediaSchemes()},
-        {"formaction", &formSchemes()},
-        {"action", &formSchemes()},
+        {"href", &linkSchemes()},        {"src", &mediaSchemes()},       {"poster", &mediaSchemes()},
+        {"background", &mediaSchemes()}, {"formaction", &formSchemes()}, {"action", &formSchemes()},
     };
     return tables;
 }
 
 constexpr std::string_view kRejectedURL = "#";
 
-bool isASCIIUpper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
+bool isASCIIUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 std::string toASCIILower(std::string_view text) {
     std::string lowered(text);
@@ -201,8 +195,8 @@ std::optional<std::string_view> HTMLSanitizer::urlScheme(std::string_view value)
     const std::string_view candidate = value.substr(0, colon);
     if (candidate.empty() || candidate.find_first_of("/?#") != std::string_view::npos) return std::nullopt;
     for (const char c : candidate) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '+' || c == '-' || c == '.';
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+'
+                             || c == '-' || c == '.';
         if (!allowed) return std::nullopt;
     }
     return candidate;

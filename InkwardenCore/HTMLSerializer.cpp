@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace inkwarden {
 
@@ -15,8 +15,8 @@ namespace {
 // Elements that have no end tag and no content.
 bool isVoid(std::string_view name) {
     static constexpr std::array<std::string_view, 18> kVoidElements{
-        "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
-        "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr"};
+        "area", "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr",
+        "img",  "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr"};
     for (std::string_view candidate : kVoidElements) {
         if (candidate == name) return true;
     }
@@ -28,17 +28,15 @@ bool isVoid(std::string_view name) {
 bool hasRawTextContent(const HTMLNode& element) {
     if (element.type != HTMLNodeType::element || element.ns != HTMLNamespace::html) return false;
     const std::string_view name = element.name;
-    return name == "style" || name == "script" || name == "xmp" || name == "iframe" ||
-           name == "noembed" || name == "noframes" || name == "plaintext";
+    return name == "style" || name == "script" || name == "xmp" || name == "iframe" || name == "noembed"
+           || name == "noframes" || name == "plaintext";
 }
 
 enum class EscapeMode { text, attribute };
 
 // A literal carriage return reads as a line feed, and some other code points as U+FFFD; a
 // character reference can still produce them, so they are written as one.
-bool needsNumericReference(char32_t c) {
-    return c == '\r' || isReplacedOnInput(c);
-}
+bool needsNumericReference(char32_t c) { return c == '\r' || isReplacedOnInput(c); }
 
 // The code point of the well-formed UTF-8 sequence at text[i] and its length; {U+FFFD, 1} for a
 // byte that starts none (text from the parser is always well formed).
@@ -145,29 +143,27 @@ private:
     // its children are to be visited next.
     bool enter(const HTMLNode& node) {
         switch (node.type) {
-        case HTMLNodeType::text:
-            if (node.parent && hasRawTextContent(*node.parent)) {
+            case HTMLNodeType::text:
+                if (node.parent && hasRawTextContent(*node.parent)) {
+                    output += node.data;
+                } else {
+                    appendEscaped(output, node.data, EscapeMode::text);
+                }
+                return false;
+            case HTMLNodeType::comment:
+                output += "<!--";
                 output += node.data;
-            } else {
-                appendEscaped(output, node.data, EscapeMode::text);
-            }
-            return false;
-        case HTMLNodeType::comment:
-            output += "<!--";
-            output += node.data;
-            output += "-->";
-            return false;
-        case HTMLNodeType::element:
-            break;
+                output += "-->";
+                return false;
+            case HTMLNodeType::element: break;
         }
         appendStartTag(output, node);
         if (node.ns == HTMLNamespace::html && isVoid(node.name)) return false;
         if (node.ns == HTMLNamespace::html && node.name == "plaintext") afterPlaintext = true;
         // A parser drops a line feed right after these start tags, so a leading one is doubled.
-        if (node.ns == HTMLNamespace::html &&
-            (node.name == "pre" || node.name == "textarea" || node.name == "listing") &&
-            node.firstChild && node.firstChild->type == HTMLNodeType::text &&
-            node.firstChild->data.starts_with('\n')) {
+        if (node.ns == HTMLNamespace::html && (node.name == "pre" || node.name == "textarea" || node.name == "listing")
+            && node.firstChild && node.firstChild->type == HTMLNodeType::text
+            && node.firstChild->data.starts_with('\n')) {
             output += '\n';
         }
         if (node.firstChild) return true;
@@ -191,9 +187,7 @@ std::string HTMLSerializer::serializeChildren(const HTMLNode& node) {
     return output;
 }
 
-void HTMLSerializer::appendChildren(const HTMLNode& node, std::string& output) {
-    Writer(output).writeChildren(node);
-}
+void HTMLSerializer::appendChildren(const HTMLNode& node, std::string& output) { Writer(output).writeChildren(node); }
 
 }  // namespace inkwarden
 

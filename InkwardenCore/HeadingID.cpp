@@ -15,13 +15,11 @@ bool isASCII(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool isASCIILetterOrDigit(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isASCIILetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 bool keepsCluster(UChar32 first, bool isLoneHyphen) {
-    return isLoneHyphen || u_hasBinaryProperty(first, UCHAR_ALPHABETIC) ||
-           u_getNumericValue(first) != U_NO_NUMERIC_VALUE;
+    return isLoneHyphen || u_hasBinaryProperty(first, UCHAR_ALPHABETIC)
+           || u_getNumericValue(first) != U_NO_NUMERIC_VALUE;
 }
 
 }  // namespace
@@ -52,7 +50,8 @@ void HeadingIDBuilder::append(std::string& out, std::string_view text) {
 }
 
 void HeadingIDBuilder::appendFromUnicode(std::string& out, std::string_view text) {
-    icu::UnicodeString lower = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString lower =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     lower.toLower(icu::Locale::getRoot());
     lower.findAndReplace(icu::UnicodeString(u' '), icu::UnicodeString(u'-'));
 

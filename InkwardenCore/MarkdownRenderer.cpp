@@ -50,9 +50,7 @@ void appendPlainText(std::string& out, cmark_node* root) {
         cmark_node* node = cmark_iter_get_node(iter);
         switch (MarkdownSyntax::kind(node)) {
             case Kind::text:
-            case Kind::htmlInline:
-                out.append(literal(node));
-                break;
+            case Kind::htmlInline: out.append(literal(node)); break;
             case Kind::code:
                 out.push_back('`');
                 out.append(literal(node));
@@ -257,8 +255,8 @@ private:
     }
 
     void enterTable(cmark_node* node) {
-        tables_.push_back({cmark_gfm_extensions_get_table_alignments(node),
-                           cmark_gfm_extensions_get_table_columns(node)});
+        tables_.push_back(
+            {cmark_gfm_extensions_get_table_alignments(node), cmark_gfm_extensions_get_table_columns(node)});
         out_.append("<table>\n<thead>\n<tr>\n"sv);
     }
 
@@ -311,8 +309,8 @@ private:
 
 // Tab and the Unicode space separators (general category Zs), as UTF-8 byte sequences.
 constexpr std::string_view frontMatterSpaces[] = {
-    "\t", " ", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-    "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000",
+    "\t",     " ",      "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
+    "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000",
 };
 
 std::size_t spaceLengthAt(std::string_view line, std::size_t at) {
@@ -359,9 +357,7 @@ std::string MarkdownRenderer::stripFrontMatter(std::string_view text) {
     return std::string(text);
 }
 
-std::string MarkdownRenderer::render(std::string_view markdown) {
-    return renderKeepingTree(markdown).html;
-}
+std::string MarkdownRenderer::render(std::string_view markdown) { return renderKeepingTree(markdown).html; }
 
 RenderedMarkdown MarkdownRenderer::renderKeepingTree(std::string_view markdown) {
     RenderedMarkdown rendered{std::string(), MarkdownSyntax::parse(markdown)};

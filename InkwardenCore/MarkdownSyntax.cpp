@@ -63,8 +63,8 @@ MarkdownNodeKind MarkdownSyntax::extensionKind(cmark_node_type type) {
 
 bool MarkdownSyntax::isTaskItem(cmark_node* node) {
     const Extensions& ext = extensions();
-    return ext.tasklist && cmark_node_get_type(node) == CMARK_NODE_ITEM &&
-           cmark_node_get_syntax_extension(node) == ext.tasklist;
+    return ext.tasklist && cmark_node_get_type(node) == CMARK_NODE_ITEM
+           && cmark_node_get_syntax_extension(node) == ext.tasklist;
 }
 
 }  // namespace inkwarden

@@ -16,9 +16,30 @@ using MarkdownTree = std::unique_ptr<cmark_node, MarkdownTreeDeleter>;
 
 // The node kinds the renderer distinguishes; everything else is `other`.
 enum class MarkdownNodeKind {
-    document, blockQuote, bulletList, orderedList, item, codeBlock, htmlBlock, paragraph, heading,
-    thematicBreak, text, softBreak, lineBreak, code, htmlInline, emphasis, strong, link, image,
-    strikethrough, table, tableRow, tableCell, other,
+    document,
+    blockQuote,
+    bulletList,
+    orderedList,
+    item,
+    codeBlock,
+    htmlBlock,
+    paragraph,
+    heading,
+    thematicBreak,
+    text,
+    softBreak,
+    lineBreak,
+    code,
+    htmlInline,
+    emphasis,
+    strong,
+    link,
+    image,
+    strikethrough,
+    table,
+    tableRow,
+    tableCell,
+    other,
 };
 
 // The cmark-gfm side of the renderer: the parse settings and the extension node kinds.

@@ -15,16 +15,16 @@
 #include "InkwardenApp/Model/PageTemplate.h"
 #endif
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace {
 

@@ -87,13 +87,16 @@ void printPage(Run& run) {
     WebKitPrintOperation* operation = run.printing.get();
     webkit_print_operation_set_print_settings(operation, settings.get());
     g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
-        fail(*static_cast<Run*>(data), std::string("printing failed: ") + error->message);
-    }), &run);
+                         fail(*static_cast<Run*>(data), std::string("printing failed: ") + error->message);
+                     }),
+                     &run);
     g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) {
-        Run& finished = *static_cast<Run*>(data);
-        if (finished.status != 0 && std::filesystem::exists(finished.options.output)) finished.status = 0;
-        g_main_loop_quit(finished.loop.get());
-    }), &run);
+                         Run& finished = *static_cast<Run*>(data);
+                         if (finished.status != 0 && std::filesystem::exists(finished.options.output))
+                             finished.status = 0;
+                         g_main_loop_quit(finished.loop.get());
+                     }),
+                     &run);
     webkit_print_operation_print(operation);
 }
 
@@ -110,10 +113,9 @@ void pageSettled(GObject* source, GAsyncResult* result, gpointer data) {
         printPage(run);
         return;
     }
-    webkit_web_view_get_snapshot(run.view,
-                                 run.options.fullDocument ? WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT
-                                                          : WEBKIT_SNAPSHOT_REGION_VISIBLE,
-                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, snapshotTaken, &run);
+    webkit_web_view_get_snapshot(
+        run.view, run.options.fullDocument ? WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT : WEBKIT_SNAPSHOT_REGION_VISIBLE,
+        WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, snapshotTaken, &run);
 }
 
 void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -124,17 +126,19 @@ void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         // The page forbids its own scripts; the reader installs highlight.js as a user script, and
         // a script run through the API is likewise outside the page's policy.
         body += inkwarden::pageAssets().highlighterScript;
-        body += "\nhljs.configure({ignoreUnescapedHTML: true});\n"
-                "document.querySelectorAll('pre code').forEach((block) => hljs.highlightElement(block));\n";
+        body +=
+            "\nhljs.configure({ignoreUnescapedHTML: true});\n"
+            "document.querySelectorAll('pre code').forEach((block) => hljs.highlightElement(block));\n";
     }
     // Waits for the fonts, for every image to load or fail, and for two frames to be drawn.
-    body += "await document.fonts.ready;\n"
-            "await Promise.all(Array.from(document.images, (image) => image.complete ? null :\n"
-            "    new Promise((done) => { image.loading = 'eager'; image.onload = image.onerror = done; })));\n"
-            "if (scrollTo) document.querySelector(scrollTo)?.scrollIntoView({block: 'start'});\n"
-            "window.scrollBy(0, scroll);\n"
-            "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));\n"
-            "return true;\n";
+    body +=
+        "await document.fonts.ready;\n"
+        "await Promise.all(Array.from(document.images, (image) => image.complete ? null :\n"
+        "    new Promise((done) => { image.loading = 'eager'; image.onload = image.onerror = done; })));\n"
+        "if (scrollTo) document.querySelector(scrollTo)?.scrollIntoView({block: 'start'});\n"
+        "window.scrollBy(0, scroll);\n"
+        "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));\n"
+        "return true;\n";
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "scroll", "i", run.options.scroll);
@@ -201,10 +205,13 @@ int main(int argc, char** argv) {
     g_signal_connect(run.view, "load-changed", G_CALLBACK(loadChanged), &run);
     gtk_window_present(GTK_WINDOW(run.window));
     webkit_web_view_load_html(run.view, html.c_str(), baseURI.c_str());
-    g_timeout_add_seconds(60, [](gpointer data) {
-        fail(*static_cast<Run*>(data), "the page did not settle within 60 s");
-        return G_SOURCE_REMOVE;
-    }, &run);
+    g_timeout_add_seconds(
+        60,
+        [](gpointer data) {
+            fail(*static_cast<Run*>(data), "the page did not settle within 60 s");
+            return G_SOURCE_REMOVE;
+        },
+        &run);
     g_main_loop_run(run.loop.get());
     gtk_window_destroy(GTK_WINDOW(run.window));
     return run.status;

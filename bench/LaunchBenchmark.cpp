@@ -24,8 +24,8 @@
 #include "InkwardenApp/Views/InkwardenApp.h"
 
 #include "PaintProbe.h"
-#include "support/TemporaryDirectory.h"
 #include "support/Corpus.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -77,7 +77,8 @@ void probeView(WebKitWebView* view) {
         webkit_user_content_manager_register_script_message_handler(manager, "benchmarkPainted", nullptr);
         g_signal_connect(manager, "script-message-received::benchmarkPainted", G_CALLBACK(onPainted), nullptr);
     }
-    webkit_web_view_evaluate_javascript(view, inkwarden::bench::probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, inkwarden::bench::probeScript, -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
 }
 
 gboolean onLoadChanged(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
@@ -100,8 +101,7 @@ int runProbedApplication(int argc, char** argv) {
     g_type_class_ref(G_TYPE_APPLICATION);
     g_signal_add_emission_hook(g_signal_lookup("load-changed", WEBKIT_TYPE_WEB_VIEW), 0, onLoadChanged, nullptr,
                                nullptr);
-    g_signal_add_emission_hook(g_signal_lookup("command-line", G_TYPE_APPLICATION), 0, onCommandLine, nullptr,
-                               nullptr);
+    g_signal_add_emission_hook(g_signal_lookup("command-line", G_TYPE_APPLICATION), 0, onCommandLine, nullptr, nullptr);
     inkwarden::InkwardenApp application;
     return application.run(argc, argv);
 }
@@ -245,7 +245,8 @@ int runHarness(const char* self) {
     }
     const fs::path bin = fs::canonical(fs::path(self)).parent_path();
     const auto corpus = inkwarden::test::wholeCorpus();
-    const fs::path source = corpus ? *corpus / "docs" / "eslint" / "README.md" : fs::path(INKWARDEN_SOURCE_DIR) / "README.md";
+    const fs::path source =
+        corpus ? *corpus / "docs" / "eslint" / "README.md" : fs::path(INKWARDEN_SOURCE_DIR) / "README.md";
     inkwarden::test::TemporaryDirectory directory;
     const fs::path first = directory / "first.md";
     const fs::path second = directory / "second.md";
@@ -253,7 +254,8 @@ int runHarness(const char* self) {
     std::ofstream(first) << text << "\n\nThe first copy ends here.\n";
     std::ofstream(second) << text << "\n\nThe second copy ends here.\n";
     const fs::path page = directory / "first.html";
-    const std::string pageText = commandOutput("'" + (bin / "inkwarden-render").string() + "' --page '" + first.string() + "'");
+    const std::string pageText =
+        commandOutput("'" + (bin / "inkwarden-render").string() + "' --page '" + first.string() + "'");
     std::ofstream(page) << pageText;
     const fs::path fontless = directory / "first-without-fonts.html";
     std::ofstream(fontless) << withoutFontFaces(pageText);

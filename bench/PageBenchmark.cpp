@@ -32,8 +32,7 @@ constexpr auto bound = 300s;
 
 // The corpus repeated up to 10 000 000 bytes (the largest file the reader opens), cut after the
 // last whole line.
-std::string tenMegabytesOf(const std::string& corpus)
-{
+std::string tenMegabytesOf(const std::string& corpus) {
     constexpr std::size_t limit = 10'000'000;
     std::string text;
     while (text.size() < limit) {
@@ -52,13 +51,12 @@ struct Fragments {
     std::string large;
 };
 
-const Fragments& fragments()
-{
+const Fragments& fragments() {
     static const Fragments rendered = [] {
         std::string corpus = inkwarden::test::corpusFileOrExit("all.md");
         std::string large = tenMegabytesOf(corpus);
         return Fragments{MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(corpus)),
-            MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(large))};
+                         MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(large))};
     }();
     return rendered;
 }
@@ -66,8 +64,7 @@ const Fragments& fragments()
 std::unique_ptr<WebViewFixture> highlightedPage;
 std::unique_ptr<WebViewFixture> plainPage;
 
-WebViewFixture& pageFor(bool highlighter)
-{
+WebViewFixture& pageFor(bool highlighter) {
     std::unique_ptr<WebViewFixture>& page = highlighter ? highlightedPage : plainPage;
     if (!page) {
         page = std::make_unique<WebViewFixture>(WebViewFixture::Options{.highlighter = highlighter});
@@ -76,8 +73,7 @@ WebViewFixture& pageFor(bool highlighter)
     return *page;
 }
 
-void resetPage(WebViewFixture& page)
-{
+void resetPage(WebViewFixture& page) {
     if (!page.callAsync("updateContent(html);", {{"html", ""}}, bound).ok) {
         throw std::runtime_error("emptying the page failed");
     }
@@ -89,8 +85,7 @@ struct UpdateTimes {
     double highlighted;  // seconds until, in addition, every code block was highlighted
 };
 
-UpdateTimes timedUpdate(WebViewFixture& page, const std::string& fragment)
-{
+UpdateTimes timedUpdate(WebViewFixture& page, const std::string& fragment) {
     using Seconds = std::chrono::duration<double>;
     auto start = std::chrono::steady_clock::now();
     // Reading the height lays the page out in the same task, before any highlighting slice can
@@ -106,8 +101,7 @@ UpdateTimes timedUpdate(WebViewFixture& page, const std::string& fragment)
     return {usable.count(), highlighted.count()};
 }
 
-void updateContent(benchmark::State& state, const std::string& fragment, bool highlighter)
-{
+void updateContent(benchmark::State& state, const std::string& fragment, bool highlighter) {
     WebViewFixture& page = pageFor(highlighter);
     double usable = 0;
     for (auto _ : state) {
@@ -123,8 +117,7 @@ void updateContent(benchmark::State& state, const std::string& fragment, bool hi
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fragment.size()));
 }
 
-void findThe(benchmark::State& state)
-{
+void findThe(benchmark::State& state) {
     WebViewFixture& page = pageFor(true);
     resetPage(page);
     timedUpdate(page, fragments().corpus);
@@ -147,8 +140,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
 
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             Times& times = byName[run.run_name.function_name];
             times.total = run.GetAdjustedRealTime();
@@ -158,8 +150,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         for (const std::string input : {"corpus", "10MB"}) {
             auto highlighted = byName.find("updateContent/" + input + "/highlighted");
@@ -169,8 +160,9 @@ public:
             }
             const Times& with = highlighted->second;
             const Times& without = plain->second;
-            std::printf("updateContent %s: laid out after %.0f ms with the highlighter, %.0f ms without (%.2fx, %+.0f ms);"
-                        " all code highlighted after %.0f ms, against %.0f ms (%.2fx, %+.0f ms)\n",
+            std::printf(
+                "updateContent %s: laid out after %.0f ms with the highlighter, %.0f ms without (%.2fx, %+.0f ms);"
+                " all code highlighted after %.0f ms, against %.0f ms (%.2fx, %+.0f ms)\n",
                 input.c_str(), with.usable, without.usable, with.usable / without.usable, with.usable - without.usable,
                 with.total, without.total, with.total / without.total, with.total - without.total);
         }
@@ -186,8 +178,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const Fragments& inputs = fragments();
     auto add = [](const char* name, auto&& function) {

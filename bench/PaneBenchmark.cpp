@@ -25,9 +25,9 @@
 #include "InkwardenCore/MarkdownRenderer.h"
 
 #include "PaintProbe.h"
+#include "support/Corpus.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
-#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -143,9 +143,10 @@ Open openPane(const fs::path& path, const std::string& marker, const char* findS
     Environment& env = environment();
     DocumentRenderService service(Scheduler::main());  // a cold cache, as for a document opened anew
     const auto start = Clock::now();
-    auto pane = std::make_unique<DocumentPane>(
-        path, AppearanceMode::automatic,
-        DocumentPane::Services{service, env.workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}});
+    auto pane =
+        std::make_unique<DocumentPane>(path, AppearanceMode::automatic,
+                                       DocumentPane::Services{service, env.workspace, Scheduler::main(),
+                                                              [](std::string_view, double, std::string_view) {}});
     bench::PaintProbe probe(pane->webView().webView());
     env.window->set_child(*pane);
     const auto first = probe.waitForFirst();
@@ -201,8 +202,8 @@ void BM_OpenToPainted(benchmark::State& state) {
     // The baseline of the goal, and the pane's own page (style sheet and fonts inlined) in a bare
     // view, which shows what the pane adds to the page it loads.
     const std::string minimalPage =
-        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body><article id=\"content\">" + fragment +
-        "</article></body></html>";
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body><article id=\"content\">" + fragment
+        + "</article></body></html>";
     const std::string fullPage = buildPageHTML(fragment, themeAttribute(std::nullopt));
     const fs::path folder = path.parent_path();
 
@@ -267,9 +268,10 @@ void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::stri
     const fs::path path = env.directory / name / "document.md";
     fs::create_directories(path.parent_path());
     writeDocument(path, withMarker(document(), "save 0"));
-    DocumentRenderService service = renders == Renders::inHelper
-        ? DocumentRenderService(Scheduler::main())
-        : DocumentRenderService(Scheduler::main(), DocumentRenderService::renderMarkdownDocument);
+    DocumentRenderService service =
+        renders == Renders::inHelper
+            ? DocumentRenderService(Scheduler::main())
+            : DocumentRenderService(Scheduler::main(), DocumentRenderService::renderMarkdownDocument);
     DocumentPane pane(path, AppearanceMode::automatic,
                       DocumentPane::Services{service, env.workspace, Scheduler::main(),
                                              [](std::string_view, double, std::string_view) {}});
@@ -321,19 +323,22 @@ int main(int argc, char** argv) {
         const double pane = median(all.at("open: pane"));
         const double minimal = median(all.at("open: bare view, minimal page"));
         const double full = median(all.at("open: bare view, the pane's page"));
-        std::printf("open to painted, pane / bare view with a minimal page: %.1f / %.1f ms = %.2f (goal: at most 1.15)\n",
-                    pane, minimal, pane / minimal);
+        std::printf(
+            "open to painted, pane / bare view with a minimal page: %.1f / %.1f ms = %.2f (goal: at most 1.15)\n", pane,
+            minimal, pane / minimal);
         std::printf("open to painted, pane / bare view with the pane's page: %.1f / %.1f ms = %.2f\n", pane, full,
                     pane / full);
     }
     if (all.count("open: pane, 10 MB")) {
         std::printf("open to first content, 10 MB: median %.1f ms (goal: at most 1 s)\n",
                     median(all.at("open: pane, 10 MB, first content")));
-        std::printf("open to painted, 10 MB: median %.1f ms (last paragraph drawn)\n", median(all.at("open: pane, 10 MB")));
+        std::printf("open to painted, 10 MB: median %.1f ms (last paragraph drawn)\n",
+                    median(all.at("open: pane, 10 MB")));
     }
     if (all.count("open: pane, 10 MB, found")) {
-        std::printf("open to found, 10 MB: median %.1f ms (a find over the whole document answered; goal: at most 3 s)\n",
-                    median(all.at("open: pane, 10 MB, found")));
+        std::printf(
+            "open to found, 10 MB: median %.1f ms (a find over the whole document answered; goal: at most 3 s)\n",
+            median(all.at("open: pane, 10 MB, found")));
     }
     const double debounce = std::chrono::duration<double, std::milli>(FileWatcher::debounceInterval).count();
     for (const char* name : {"README 20 KB", "README in process", "10 MB"}) {
@@ -341,7 +346,8 @@ int main(int argc, char** argv) {
         if (!all.count(key)) continue;
         const double value = median(all.at(key));
         std::printf("save to repaint, %-12s median %.1f ms = debounce %.0f ms + %.1f ms%s\n", name, value, debounce,
-                    value - debounce, std::string(name) == "README 20 KB" ? " (goal: at most + 50 ms)" : " (goal: at most 1 s)");
+                    value - debounce,
+                    std::string(name) == "README 20 KB" ? " (goal: at most + 50 ms)" : " (goal: at most 1 s)");
     }
     return 0;
 }

@@ -6,8 +6,8 @@
 
 #include "InkwardenCore/HTMLSanitizer.h"
 #include "RunTimeReporter.h"
-#include "support/RawHTML.h"
 #include "support/Corpus.h"
+#include "support/RawHTML.h"
 
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
@@ -20,8 +20,7 @@
 namespace {
 
 const std::vector<std::string>& badge() {
-    static const std::vector<std::string> snippets{
-        R"(<img src="https://img.shields.io/npm/v/x.svg" alt="npm">)"};
+    static const std::vector<std::string> snippets{R"(<img src="https://img.shields.io/npm/v/x.svg" alt="npm">)"};
     return snippets;
 }
 
@@ -72,8 +71,7 @@ BENCHMARK(gumboParse)->Arg(0)->Arg(1)->MinTime(1.0);
 class RatioReporter : public RunTimeReporter {
 public:
     void printRatios() const {
-        std::printf("\n%-28s %10s %16s %16s %8s\n", "input", "snippets", "sanitize us/each", "gumbo us/each",
-                    "ratio");
+        std::printf("\n%-28s %10s %16s %16s %8s\n", "input", "snippets", "sanitize us/each", "gumbo us/each", "ratio");
         for (int which : {0, 1}) {
             const std::string arg = which == 0 ? "/0" : "/1";
             const double count = static_cast<double>(input(which).size());

@@ -19,10 +19,10 @@
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/TextDecoding.h"
 
+#include "support/Corpus.h"
 #include "support/MainLoop.h"
 #include "support/SavePatterns.h"
 #include "support/TemporaryDirectory.h"
-#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +67,8 @@ const fs::path& megabyteDocument() {
 // so these benchmarks count real time.
 void renderAndWait(DocumentRenderService& service, VirtualScheduler& scheduler, const fs::path& path) {
     std::optional<DocumentRenderResult> answer;
-    const auto request = service.render(path, 10'000'000, [&](DocumentRenderResult result) { answer = std::move(result); });
+    const auto request =
+        service.render(path, 10'000'000, [&](DocumentRenderResult result) { answer = std::move(result); });
     scheduler.runUntil([&] { return answer.has_value(); });
     if (!answer || !answer->isSuccess()) {
         std::cerr << "service-bench: rendering " << path << " failed\n";
@@ -123,7 +124,8 @@ void BM_RenderReadmeInHelper(benchmark::State& state) {
         return;
     }
     VirtualScheduler scheduler;
-    DocumentRenderService service(scheduler, std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper}));
+    DocumentRenderService service(scheduler,
+                                  std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper}));
     renderEveryTimeAnew(state, service, scheduler, readmeDocument());
 }
 BENCHMARK(BM_RenderReadmeInHelper)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -255,9 +257,10 @@ int main(int argc, char** argv) {
     if (ms.count("BM_RenderReadmeInHelper") && ms.count("BM_RenderReadmeInProcess")) {
         const double helper = ms.at("BM_RenderReadmeInHelper");
         const double inProcess = ms.at("BM_RenderReadmeInProcess");
-        std::printf("README 20 KB full render, helper process / in process: %.3f ms / %.3f ms = + %.3f ms "
-                    "(the pane's save to repaint allows + 50 ms over the debounce in all)\n",
-                    helper, inProcess, helper - inProcess);
+        std::printf(
+            "README 20 KB full render, helper process / in process: %.3f ms / %.3f ms = + %.3f ms "
+            "(the pane's save to repaint allows + 50 ms over the debounce in all)\n",
+            helper, inProcess, helper - inProcess);
     }
     if (ms.count("BM_ReadDocumentWithRead") && ms.count("BM_ReadDocumentWithMapping")) {
         std::printf("read / mapping of 1 MB into text: %.3f ms / %.3f ms\n", ms.at("BM_ReadDocumentWithRead"),

@@ -67,7 +67,8 @@ void save(int pattern, const fs::path& path, const std::string& text) {
             writeWhole(path, text.substr(0, third));
             for (std::size_t from : {third, 2 * third}) {
                 pause(20ms);
-                std::ofstream(path, std::ios::binary | std::ios::app) << text.substr(from, from == third ? third : std::string::npos);
+                std::ofstream(path, std::ios::binary | std::ios::app)
+                    << text.substr(from, from == third ? third : std::string::npos);
             }
             break;
         }
@@ -100,7 +101,8 @@ void save(int pattern, const fs::path& path, const std::string& text) {
 std::string version(const std::string& name, long number, std::mt19937& random) {
     std::string text = "# " + name + " version " + std::to_string(number) + "\n\n";
     const int paragraphs = std::uniform_int_distribution<int>(1, 200)(random);
-    for (int i = 0; i < paragraphs; ++i) text += "Paragraph " + std::to_string(i) + " of version " + std::to_string(number) + ".\n\n";
+    for (int i = 0; i < paragraphs; ++i)
+        text += "Paragraph " + std::to_string(i) + " of version " + std::to_string(number) + ".\n\n";
     return text;
 }
 
@@ -198,7 +200,9 @@ int main(int argc, char** argv) {
     // The saving process is forked once this one is set up; it uses no GLib, only files.
     int reportEnds[2];
     if (pipe2(reportEnds, O_CLOEXEC) != 0) return 1;
-    const auto savingEnds = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::ratio<60>>(minutes));
+    const auto savingEnds =
+        Clock::now()
+        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::ratio<60>>(minutes));
     const pid_t saver = fork();
     if (saver == 0) saveUntil(savingEnds, a, b, reportEnds[1]);
     ::close(reportEnds[1]);
@@ -212,8 +216,14 @@ int main(int argc, char** argv) {
         switch (random() % 4) {
             case 0: primary.setURL(primary.url() == a ? b : a); break;
             case 1: split.disappear(); break;
-            case 2: split.setURL(split.url() == a ? b : a); split.appear(); break;
-            case 3: history.recordOpen(primary.url()); if (random() % 3 == 0) history.clear(); break;
+            case 2:
+                split.setURL(split.url() == a ? b : a);
+                split.appear();
+                break;
+            case 3:
+                history.recordOpen(primary.url());
+                if (random() % 3 == 0) history.clear();
+                break;
         }
         ++actions;
     }
@@ -239,9 +249,9 @@ int main(int argc, char** argv) {
     // Allowed growth: the render cache holds these two small documents only, so anything beyond a
     // few megabytes of allocator slack would be a leak.
     constexpr long marginKilobytes = 16 * 1024;
-    const bool resourcesBack = after.descriptors <= before.descriptors && after.inotifyWatches <= before.inotifyWatches &&
-                               after.threads <= before.threads + 2 &&
-                               after.residentKilobytes <= before.residentKilobytes + marginKilobytes;
+    const bool resourcesBack = after.descriptors <= before.descriptors && after.inotifyWatches <= before.inotifyWatches
+                               && after.threads <= before.threads + 2
+                               && after.residentKilobytes <= before.residentKilobytes + marginKilobytes;
     std::printf("resources %s (threads may grow by the render pool's two spare slots; memory margin %ld MB)\n",
                 resourcesBack ? "back where they were" : "NOT back", marginKilobytes / 1024);
     return settled && resourcesBack ? 0 : 1;

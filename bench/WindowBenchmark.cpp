@@ -17,9 +17,9 @@
 
 #include "PaintProbe.h"
 #include "RunTimeReporter.h"
+#include "support/Corpus.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
-#include "support/Corpus.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -68,7 +68,8 @@ struct Window {
         const std::string readme = inkwarden::test::corpusFileOrExit("docs/eslint/README.md");
         const auto now = std::chrono::system_clock::now();
         for (int i = 0; i < timelineSize; ++i) {
-            const fs::path path = directory.path() / ("folder-" + std::to_string(i % 17)) / ("document-" + std::to_string(i) + ".md");
+            const fs::path path =
+                directory.path() / ("folder-" + std::to_string(i % 17)) / ("document-" + std::to_string(i) + ".md");
             fs::create_directories(path.parent_path());
             std::ofstream(path) << readme << "\n\nEnd of document " << i << "\n";
             documents.push_back(fs::canonical(path));
@@ -85,10 +86,10 @@ struct Window {
                                                 desktop.fileDialog, desktop.activeWindow);
         appearance = std::make_unique<AppearanceSettings>(preferences, AdwaitaAppearanceForBench());
         service = std::make_unique<DocumentRenderService>(Scheduler::main());
-        content = std::make_unique<ContentView>(
-            *nav, *appearance,
-            DocumentPane::Services{*service, desktop.workspace, Scheduler::main(),
-                                   [](std::string_view, double, std::string_view) {}});
+        content =
+            std::make_unique<ContentView>(*nav, *appearance,
+                                          DocumentPane::Services{*service, desktop.workspace, Scheduler::main(),
+                                                                 [](std::string_view, double, std::string_view) {}});
         window = new Gtk::Window;
         window->set_default_size(1000, 700);
         window->set_child(*content);
@@ -118,7 +119,9 @@ Window& window() {
     return *instance;
 }
 
-void settle() { test::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s); }
+void settle() {
+    test::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
+}
 
 // A document recorded again: a version change that moves it from deep in the timeline into
 // "Today"; alternates between two documents so that every iteration changes the order.
@@ -226,12 +229,10 @@ int main(int argc, char** argv) {
         const double without = ms("BM_HistoryChange/noSidebar/");
         std::printf("history change, sidebar updated: %.3f ms CPU, of which the sidebar %.3f ms (goal: at most 4 ms)\n",
                     withSidebar, withSidebar - without);
-    } catch (const std::out_of_range&) {
-    }
+    } catch (const std::out_of_range&) {}
     try {
         std::printf("filter keystroke to matches shown: %.3f ms CPU (goal: at most 4 ms)\n", ms("BM_FilterKeystroke/"));
-    } catch (const std::out_of_range&) {
-    }
+    } catch (const std::out_of_range&) {}
     const auto& all = samples();
     if (all.count("switch: sidebar click")) {
         const double sidebar = median(all.at("switch: sidebar click"));

@@ -2,8 +2,8 @@
 // write must leave a file that reads back the written value and every other string value the
 // file held, and bytes that did not parse are kept aside rather than lost.
 
-#include "fuzz/StorageChecks.h"
 #include "InkwardenApp/Platform/Log.h"
+#include "fuzz/StorageChecks.h"
 
 #include <unistd.h>
 

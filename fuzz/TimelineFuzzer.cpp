@@ -1,8 +1,8 @@
 // libFuzzer target: any bytes as the stored timeline ("fileHistory_v3"). Loading must neither crash
 // nor throw, and what the timeline then saves must load back as the same entries.
 
-#include "fuzz/StorageChecks.h"
 #include "InkwardenApp/Platform/Log.h"
+#include "fuzz/StorageChecks.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -16,8 +16,8 @@ namespace inkwarden {
 enum class AppearanceMode { automatic, light, dark };
 
 // Every mode in menu order.
-inline constexpr std::array<AppearanceMode, 3> allAppearanceModes = {
-    AppearanceMode::automatic, AppearanceMode::light, AppearanceMode::dark};
+inline constexpr std::array<AppearanceMode, 3> allAppearanceModes = {AppearanceMode::automatic, AppearanceMode::light,
+                                                                     AppearanceMode::dark};
 
 // The stored form and identity of mode: "auto", "light" or "dark".
 std::string_view rawValue(AppearanceMode mode);

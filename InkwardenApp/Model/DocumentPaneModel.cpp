@@ -143,8 +143,8 @@ void DocumentPaneModel::scheduleRender(std::string_view context) {
             const std::chrono::duration<double, std::milli> elapsed = scheduler_.now() - start;
             if (generation == renderGeneration_) renderTask_.reset();
             if (generation == renderGeneration_ && url == url_) apply(result, url, elapsed.count(), context);
-            log_.debug("Rendered " + url.filename().string() + " in " + decimalText(elapsed.count(), 1) + "ms [" +
-                       context + "]");
+            log_.debug("Rendered " + url.filename().string() + " in " + decimalText(elapsed.count(), 1) + "ms ["
+                       + context + "]");
         });
 }
 

@@ -118,8 +118,8 @@ private:
     bool inView_ = false;
     double scrollFraction_ = 0;
     std::string renderedHTML_;
-    std::filesystem::path renderedURL_;          // the document renderedHTML came from
-    std::optional<std::string> currentText_;     // none until this document has rendered once
+    std::filesystem::path renderedURL_;       // the document renderedHTML came from
+    std::optional<std::string> currentText_;  // none until this document has rendered once
     bool hadRenderFailure_ = false;
     std::unique_ptr<FileWatcher> fileWatcher_;
     std::optional<RenderRequest> renderTask_;

@@ -124,8 +124,7 @@ struct DocumentRenderService::Core {
 
     void attempt(const std::shared_ptr<RenderRequest::State>& request);
     void startRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read);
-    void finishRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read,
-                      RenderOutcome outcome);
+    void finishRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read, RenderOutcome outcome);
     void deliver(const std::shared_ptr<RenderRequest::State>& request, DocumentRenderResult result);
     void invalidate(const fs::path& key);
     void touch(const fs::path& key);
@@ -196,8 +195,7 @@ void DocumentRenderService::Core::attempt(const std::shared_ptr<RenderRequest::S
     startRender(request, std::move(read));
 }
 
-void DocumentRenderService::Core::startRender(const std::shared_ptr<RenderRequest::State>& request,
-                                              ReadDocument read) {
+void DocumentRenderService::Core::startRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read) {
     // The engine may answer before render() returns, on this thread (an engine that renders in
     // place) or on another: such an early answer is finished here, inside this attempt, exactly as
     // a render on this thread would be; a later one comes back as a job of its own.
@@ -234,8 +232,8 @@ void DocumentRenderService::Core::startRender(const std::shared_ptr<RenderReques
     if (early) finishRender(request, std::move(*document), std::move(*early));
 }
 
-void DocumentRenderService::Core::finishRender(const std::shared_ptr<RenderRequest::State>& request,
-                                               ReadDocument read, RenderOutcome outcome) {
+void DocumentRenderService::Core::finishRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read,
+                                               RenderOutcome outcome) {
     const fs::path& key = request->key;
     switch (outcome.kind) {
         case RenderOutcome::Kind::rendered:
@@ -367,8 +365,10 @@ std::unique_ptr<RenderEngine> defaultEngine() {
     if (auto helper = RenderHelperPool::locateHelper()) {
         return std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper});
     }
-    Log("RenderHelper").error("Could not find the render helper inkwarden-render-helper; documents render in the "
-                              "reader's own process");
+    Log("RenderHelper")
+        .error(
+            "Could not find the render helper inkwarden-render-helper; documents render in the "
+            "reader's own process");
     return std::make_unique<InProcessRenderEngine>(DocumentRenderService::renderMarkdownDocument);
 }
 

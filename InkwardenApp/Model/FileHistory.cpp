@@ -56,13 +56,9 @@ Instant instantFromStoredSeconds(double value) {
 // address that names no local file (another scheme, another host, a relative reference) keeps
 // that address, unchanged, as its name: it stays in the timeline, is written back as it came,
 // and opening it finds no file.
-fs::path entryName(const fs::path& url) {
-    return url.is_absolute() ? normalizedDocumentPath(url) : url;
-}
+fs::path entryName(const fs::path& url) { return url.is_absolute() ? normalizedDocumentPath(url) : url; }
 
-std::string storedURL(const fs::path& url) {
-    return url.is_absolute() ? fileURLString(url) : url.native();
-}
+std::string storedURL(const fs::path& url) { return url.is_absolute() ? fileURLString(url) : url.native(); }
 
 std::string encodeHistory(const std::vector<HistoryFile>& files) {
     auto entries = nlohmann::ordered_json::array();
@@ -121,8 +117,8 @@ std::optional<Instant> fileCreationDate(const fs::path& path) {
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0) return std::nullopt;
     // File systems without birth times (ext3, many network mounts) leave the bit clear.
     if ((info.stx_mask & STATX_BTIME) == 0) return std::nullopt;
-    return Instant(duration_cast<Instant::duration>(seconds(info.stx_btime.tv_sec)
-                                                    + nanoseconds(info.stx_btime.tv_nsec)));
+    return Instant(
+        duration_cast<Instant::duration>(seconds(info.stx_btime.tv_sec) + nanoseconds(info.stx_btime.tv_nsec)));
 }
 
 std::vector<HistorySection> groupHistoryFiles(const std::vector<HistoryFile>& files, Instant now) {
@@ -169,8 +165,8 @@ void FileHistory::recordOpen(const fs::path& url) {
     const fs::path normal = entryName(url);
     HistoryFile entry{normal, clock_.now(), normal.is_absolute() ? fileCreationDate(normal) : std::nullopt};
     std::vector<HistoryFile> files = files_;
-    auto found = std::find_if(files.begin(), files.end(),
-                              [&](const HistoryFile& file) { return file.id() == normal.native(); });
+    auto found =
+        std::find_if(files.begin(), files.end(), [&](const HistoryFile& file) { return file.id() == normal.native(); });
     if (found == files.end()) {
         files.insert(files.begin(), std::move(entry));
     } else {
@@ -258,8 +254,6 @@ void FileHistory::finishChange() {
     saveTask_ = scheduler_.after(saveDelay, [this] { save(); });
 }
 
-void FileHistory::save() {
-    preferences_.setString(std::string(preferenceKey), encodeHistory(files_));
-}
+void FileHistory::save() { preferences_.setString(std::string(preferenceKey), encodeHistory(files_)); }
 
 }  // namespace inkwarden

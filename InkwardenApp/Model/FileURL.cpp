@@ -7,23 +7,37 @@ namespace {
 bool isPathCharacter(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
-    case '-': case '.': case '_': case '~':                                        // unreserved
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
-    case ',': case ';': case '=':                                                  // sub-delims
-    case ':': case '@': case '/':
-        return true;
-    default:
-        return false;
+        case '-':
+        case '.':
+        case '_':
+        case '~':  // unreserved
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':  // sub-delims
+        case ':':
+        case '@':
+        case '/': return true;
+        default: return false;
     }
 }
 
 bool isURICharacter(unsigned char c) {
     if (isPathCharacter(c)) return true;
     switch (c) {
-    case '?': case '#': case '[': case ']':  // the gen-delims that paths leave out
-        return true;
-    default:
-        return false;
+        case '?':
+        case '#':
+        case '[':
+        case ']':  // the gen-delims that paths leave out
+            return true;
+        default: return false;
     }
 }
 

@@ -78,8 +78,7 @@ std::unique_ptr<FileWatcher> FileWatcher::create(std::filesystem::path url, std:
     return watcher;
 }
 
-FileWatcher::FileWatcher(std::filesystem::path url, std::function<void()> onChange, Scheduler& scheduler,
-                         int inotifyFd)
+FileWatcher::FileWatcher(std::filesystem::path url, std::function<void()> onChange, Scheduler& scheduler, int inotifyFd)
     : url_(std::move(url)), onChange_(std::move(onChange)), scheduler_(scheduler), inotifyFd_(inotifyFd) {}
 
 FileWatcher::~FileWatcher() {
@@ -129,8 +128,8 @@ void FileWatcher::watchDirectory() {
 
 bool FileWatcher::pathStillNamesWatchedFile() const {
     struct stat status {};
-    return source_ && stat(url_.c_str(), &status) == 0 && status.st_dev == source_->device &&
-           status.st_ino == source_->inode;
+    return source_ && stat(url_.c_str(), &status) == 0 && status.st_dev == source_->device
+           && status.st_ino == source_->inode;
 }
 
 void FileWatcher::readEvents() {
@@ -158,8 +157,7 @@ void FileWatcher::readEvents() {
 
 void FileWatcher::handle(WatchEvent event) {
     switch (event) {
-        case WatchEvent::written:
-            break;
+        case WatchEvent::written: break;
         case WatchEvent::renamed:
         case WatchEvent::deleted:
             cancelSource();

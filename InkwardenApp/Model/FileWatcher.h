@@ -70,8 +70,7 @@ private:
         ino_t inode;
     };
 
-    FileWatcher(std::filesystem::path url, std::function<void()> onChange, Scheduler& scheduler,
-                int inotifyFd);
+    FileWatcher(std::filesystem::path url, std::function<void()> onChange, Scheduler& scheduler, int inotifyFd);
 
     std::optional<WatchedFile> openForEvents() const;
     void startWatching(WatchedFile file);

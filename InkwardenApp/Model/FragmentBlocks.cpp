@@ -9,22 +9,22 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::array kVoidElements{
-    "area"sv, "base"sv, "basefont"sv, "bgsound"sv, "br"sv, "col"sv, "embed"sv, "frame"sv, "hr"sv,
-    "img"sv, "input"sv, "keygen"sv, "link"sv, "meta"sv, "param"sv, "source"sv, "track"sv, "wbr"sv};
+constexpr std::array kVoidElements{"area"sv,  "base"sv,  "basefont"sv, "bgsound"sv, "br"sv,    "col"sv,
+                                   "embed"sv, "frame"sv, "hr"sv,       "img"sv,     "input"sv, "keygen"sv,
+                                   "link"sv,  "meta"sv,  "param"sv,    "source"sv,  "track"sv, "wbr"sv};
 
 // Elements after whose start tag a parser no longer reads ordinary markup (raw text, escapable raw
 // text, foreign content, template contents, select's own mode; noscript because the page runs
 // scripts), or that belong to the document's outer structure. A fragment holding any of them is
 // replaced whole.
-constexpr std::array kUntrusted{
-    "script"sv, "style"sv, "xmp"sv, "iframe"sv, "noembed"sv, "noframes"sv, "noscript"sv, "textarea"sv,
-    "title"sv, "plaintext"sv, "template"sv, "svg"sv, "math"sv, "select"sv, "option"sv, "optgroup"sv,
-    "html"sv, "head"sv, "body"sv, "frameset"sv, "frame"sv};
+constexpr std::array kUntrusted{"script"sv,   "style"sv,    "xmp"sv,    "iframe"sv,    "noembed"sv,  "noframes"sv,
+                                "noscript"sv, "textarea"sv, "title"sv,  "plaintext"sv, "template"sv, "svg"sv,
+                                "math"sv,     "select"sv,   "option"sv, "optgroup"sv,  "html"sv,     "head"sv,
+                                "body"sv,     "frameset"sv, "frame"sv};
 
 // The parts of a table, which a parser ignores outside one.
-constexpr std::array kTableParts{
-    "tr"sv, "td"sv, "th"sv, "tbody"sv, "thead"sv, "tfoot"sv, "caption"sv, "col"sv, "colgroup"sv};
+constexpr std::array kTableParts{"tr"sv,    "td"sv,      "th"sv,  "tbody"sv,   "thead"sv,
+                                 "tfoot"sv, "caption"sv, "col"sv, "colgroup"sv};
 
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
@@ -173,9 +173,7 @@ std::size_t utf16Length(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::vector<FragmentBlock>> FragmentBlocks::split(std::string_view html) {
-    return Splitter(html).run();
-}
+std::optional<std::vector<FragmentBlock>> FragmentBlocks::split(std::string_view html) { return Splitter(html).run(); }
 
 std::optional<BlockUpdate> FragmentBlocks::update(std::string_view shown, std::string_view next) {
     const auto before = split(shown);
@@ -186,8 +184,8 @@ std::optional<BlockUpdate> FragmentBlocks::update(std::string_view shown, std::s
     std::size_t front = 0;
     while (front < common && (*before)[front].html == (*after)[front].html) ++front;
     std::size_t back = 0;
-    while (back < common - front &&
-           (*before)[before->size() - 1 - back].html == (*after)[after->size() - 1 - back].html) {
+    while (back < common - front
+           && (*before)[before->size() - 1 - back].html == (*after)[after->size() - 1 - back].html) {
         ++back;
     }
     if (front == 0 && back == 0) return std::nullopt;
@@ -195,10 +193,10 @@ std::optional<BlockUpdate> FragmentBlocks::update(std::string_view shown, std::s
     BlockUpdate update;
     update.keepFront = front;
     update.keepBack = back;
-    const std::size_t start = front < after->size() ? static_cast<std::size_t>((*after)[front].html.data() - next.data())
-                                                    : next.size();
-    const std::size_t end = back > 0 ? static_cast<std::size_t>((*after)[after->size() - back].html.data() - next.data())
-                                     : next.size();
+    const std::size_t start =
+        front < after->size() ? static_cast<std::size_t>((*after)[front].html.data() - next.data()) : next.size();
+    const std::size_t end =
+        back > 0 ? static_cast<std::size_t>((*after)[after->size() - back].html.data() - next.data()) : next.size();
     update.html = next.substr(start, end - start);
     for (const FragmentBlock& block : *before) {
         if (!update.shownShape.empty()) update.shownShape += ' ';
@@ -212,7 +210,9 @@ std::optional<FragmentParts> FragmentBlocks::parts(std::string_view html, std::s
     if (html.size() <= firstBytes) return std::nullopt;
     const auto blocks = split(html);
     if (!blocks) return std::nullopt;
-    auto offsetOf = [&](const FragmentBlock& block) { return static_cast<std::size_t>(block.html.data() - html.data()); };
+    auto offsetOf = [&](const FragmentBlock& block) {
+        return static_cast<std::size_t>(block.html.data() - html.data());
+    };
     auto next = std::find_if(blocks->begin(), blocks->end(),
                              [&](const FragmentBlock& block) { return offsetOf(block) >= firstBytes; });
     if (next == blocks->end()) return std::nullopt;

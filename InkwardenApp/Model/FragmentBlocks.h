@@ -20,8 +20,8 @@ struct FragmentBlock {
 struct BlockUpdate {
     std::size_t keepFront = 0;
     std::size_t keepBack = 0;
-    std::string_view html;  // views the new fragment
-    std::string shownShape; // the shapes of all blocks of the fragment the page shows, space-separated
+    std::string_view html;   // views the new fragment
+    std::string shownShape;  // the shapes of all blocks of the fragment the page shows, space-separated
 };
 
 // A long fragment cut for a page that shows its first part at once and appends the rest later.

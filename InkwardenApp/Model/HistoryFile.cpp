@@ -14,11 +14,11 @@ std::string HistoryFile::displayName() const {
 
 std::string_view title(HistoryGroup group) {
     switch (group) {
-    case HistoryGroup::today: return "Today";
-    case HistoryGroup::yesterday: return "Yesterday";
-    case HistoryGroup::last7Days: return "Last 7 Days";
-    case HistoryGroup::last30Days: return "Last 30 Days";
-    case HistoryGroup::older: return "Older";
+        case HistoryGroup::today: return "Today";
+        case HistoryGroup::yesterday: return "Yesterday";
+        case HistoryGroup::last7Days: return "Last 7 Days";
+        case HistoryGroup::last30Days: return "Last 30 Days";
+        case HistoryGroup::older: return "Older";
     }
     return "Older";
 }

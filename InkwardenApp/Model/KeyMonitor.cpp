@@ -17,9 +17,9 @@ bool meets(Require requirement, bool value) {
 bool matches(const KeyMonitor::Rule& rule, KeyChord chord, const KeyMonitor::Situation& situation) {
     const bool chordMatches =
         rule.chords.empty() || std::find(rule.chords.begin(), rule.chords.end(), chord) != rule.chords.end();
-    return chordMatches && meets(rule.typing, situation.typing) &&
-           meets(rule.helpOverlayShown, situation.helpOverlayShown) &&
-           meets(rule.sidebarHasFocus, situation.sidebarHasFocus);
+    return chordMatches && meets(rule.typing, situation.typing)
+           && meets(rule.helpOverlayShown, situation.helpOverlayShown)
+           && meets(rule.sidebarHasFocus, situation.sidebarHasFocus);
 }
 
 }  // namespace
@@ -29,7 +29,11 @@ bool matches(const KeyMonitor::Rule& rule, KeyChord chord, const KeyMonitor::Sit
 // are taken even while typing, so that a focused text field never closes or searches itself.
 const std::array<KeyMonitor::Rule, 8> KeyMonitor::rules = {{
     {{KeyChord::questionMark}, Require::no, Require::any, Require::any, Command::toggleHelpOverlay, Event::swallowed},
-    {{KeyChord::escape, KeyChord::modifiedEscape}, Require::any, Require::yes, Require::any, Command::closeHelpOverlay,
+    {{KeyChord::escape, KeyChord::modifiedEscape},
+     Require::any,
+     Require::yes,
+     Require::any,
+     Command::closeHelpOverlay,
      Event::swallowed},
     {{}, Require::any, Require::yes, Require::any, Command::none, Event::passedOn},
     {{KeyChord::controlW}, Require::any, Require::any, Require::any, Command::closeActive, Event::swallowed},
@@ -54,26 +58,15 @@ KeyMonitor::Event KeyMonitor::handle(KeyChord chord, bool typing, NavigationStat
 
 void KeyMonitor::perform(Command command, NavigationState& nav) {
     switch (command) {
-        case Command::none:
-            return;
-        case Command::toggleHelpOverlay:
-            nav.setShowHelpOverlay(!nav.showHelpOverlay());
-            return;
-        case Command::closeHelpOverlay:
-            nav.setShowHelpOverlay(false);
-            return;
-        case Command::closeActive:
-            nav.closeActive();
-            return;
+        case Command::none: return;
+        case Command::toggleHelpOverlay: nav.setShowHelpOverlay(!nav.showHelpOverlay()); return;
+        case Command::closeHelpOverlay: nav.setShowHelpOverlay(false); return;
+        case Command::closeActive: nav.closeActive(); return;
         case Command::toggleFindBar:
             if (nav.activeURL()) nav.setShowFindBar(!nav.showFindBar());
             return;
-        case Command::dismissSidebarFilter:
-            nav.dismissSidebarFilter();
-            return;
-        case Command::focusSidebarFilter:
-            nav.focusSidebarFilter();
-            return;
+        case Command::dismissSidebarFilter: nav.dismissSidebarFilter(); return;
+        case Command::focusSidebarFilter: nav.focusSidebarFilter(); return;
     }
 }
 

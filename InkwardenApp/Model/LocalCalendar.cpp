@@ -6,8 +6,8 @@ namespace inkwarden {
 
 Instant startOfLocalDay(Instant instant, int dayOffset) {
     using namespace std::chrono;
-    const std::time_t seconds = static_cast<std::time_t>(
-        floor<std::chrono::seconds>(instant.time_since_epoch()).count());
+    const std::time_t seconds =
+        static_cast<std::time_t>(floor<std::chrono::seconds>(instant.time_since_epoch()).count());
     std::tm local{};
     localtime_r(&seconds, &local);
     local.tm_mday += dayOffset;

@@ -18,8 +18,9 @@ namespace {
 
 bool isAllowedExternally(std::string_view url) {
     std::optional<std::string> scheme = uriScheme(url);
-    return scheme && std::find(allowedExternalSchemes.begin(), allowedExternalSchemes.end(), *scheme) !=
-                         allowedExternalSchemes.end();
+    return scheme
+           && std::find(allowedExternalSchemes.begin(), allowedExternalSchemes.end(), *scheme)
+                  != allowedExternalSchemes.end();
 }
 
 // The theme a page forces: automatic appearance forces none.
@@ -225,7 +226,8 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
         page_.callAsyncJavaScript(
             "var id = decodeURIComponent(anchor);\n"
             "var target = document.getElementById(id);\n"
-            "if (!target && typeof finishContent === 'function') { finishContent(); target = document.getElementById(id); }\n"
+            "if (!target && typeof finishContent === 'function') { finishContent(); target = "
+            "document.getElementById(id); }\n"
             "if (target) target.scrollIntoView({block: 'start'});",
             {{"anchor", std::string(url.substr(hash + 1))}}, [](bool) {});
         return NavigationPolicy::cancel;

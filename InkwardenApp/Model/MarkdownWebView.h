@@ -25,15 +25,15 @@ namespace inkwarden {
 struct MarkdownWebView {
     class Coordinator;
 
-    std::string html;                               // the document fragment for the article
-    std::optional<std::filesystem::path> baseURL;   // the folder relative links and images resolve in
+    std::string html;                              // the document fragment for the article
+    std::optional<std::filesystem::path> baseURL;  // the folder relative links and images resolve in
     AppearanceMode appearanceMode = AppearanceMode::automatic;
-    std::string findQuery;                          // empty for none
-    long findNextCounter = 0;                       // raised once per next-match request
-    long findPrevCounter = 0;                       // raised once per previous-match request
-    long printCounter = 0;                          // raised once per print request
-    std::function<void()> onPaneActivated;          // a mouse button went down in the page
-    Binding<double> scrollFraction;                 // 0 at the top, 1 at the bottom; the page writes it
+    std::string findQuery;                  // empty for none
+    long findNextCounter = 0;               // raised once per next-match request
+    long findPrevCounter = 0;               // raised once per previous-match request
+    long printCounter = 0;                  // raised once per print request
+    std::function<void()> onPaneActivated;  // a mouse button went down in the page
+    Binding<double> scrollFraction;         // 0 at the top, 1 at the bottom; the page writes it
 };
 
 // The body of a message that the page posted: a string, a number, or anything else.

@@ -82,17 +82,15 @@ bool menuCommandEnabled(MenuCommand command, const NavigationState* nav) {
 
 bool affectsMenuCommands(NavigationState::Field field) {
     using Field = NavigationState::Field;
-    return field == Field::activePane || field == Field::currentURL || field == Field::splitURL ||
-           field == Field::showSidebar || field == Field::showSplit;
+    return field == Field::activePane || field == Field::currentURL || field == Field::splitURL
+           || field == Field::showSidebar || field == Field::showSplit;
 }
 
 bool performMenuCommand(MenuCommand command, NavigationState* nav) {
     if (command == checkForUpdates || command == support || command == about || command == quit) return false;
     if (!nav) return true;
     switch (command) {
-        case open:
-            nav->showOpenPanel([nav](const std::filesystem::path& url) { nav->open(url); });
-            break;
+        case open: nav->showOpenPanel([nav](const std::filesystem::path& url) { nav->open(url); }); break;
         case showInFileManager: nav->showInFinder(); break;
         case filterTimeline: nav->focusSidebarFilter(); break;
         case print:
@@ -110,8 +108,10 @@ bool performMenuCommand(MenuCommand command, NavigationState* nav) {
         case previousFile: nav->openAdjacentFile(Direction::backward); break;
         case nextFile: nav->openAdjacentFile(Direction::forward); break;
         case toggleSplit:
-            if (nav->showSplit()) nav->closeSplit();
-            else nav->openSplit();
+            if (nav->showSplit())
+                nav->closeSplit();
+            else
+                nav->openSplit();
             break;
         case keyboardShortcuts: nav->setShowHelpOverlay(!nav->showHelpOverlay()); break;
         default: break;

@@ -11,11 +11,24 @@ namespace inkwarden {
 // Every command of the application's menu, in menu order. The appearance choice is a radio
 // group of its own (AppearanceSettings) and not listed here.
 enum class MenuCommand {
-    open, showInFileManager, filterTimeline, print,
-    find, copyDocument, copyFilePath,
-    contentOnly, sidebarAndContent, toggleSidebar, previousFile, nextFile, toggleSplit,
+    open,
+    showInFileManager,
+    filterTimeline,
+    print,
+    find,
+    copyDocument,
+    copyFilePath,
+    contentOnly,
+    sidebarAndContent,
+    toggleSidebar,
+    previousFile,
+    nextFile,
+    toggleSplit,
     keyboardShortcuts,
-    checkForUpdates, support, about, quit,
+    checkForUpdates,
+    support,
+    about,
+    quit,
 };
 
 // Application commands work without a window; window commands act on the navigation state of

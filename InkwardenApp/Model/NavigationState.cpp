@@ -56,10 +56,14 @@ bool hasMarkdownExtension(const fs::path& path) {
     return std::find(markdownExtensions.begin(), markdownExtensions.end(), extension) != markdownExtensions.end();
 }
 
-NavigationState::NavigationState(FileHistory& history, Scheduler& scheduler, Clipboard& clipboard,
-                                 Workspace& workspace, FileDialog& fileDialog, ActiveWindow& activeWindow)
-    : history_(history), scheduler_(scheduler), clipboard_(clipboard), workspace_(workspace),
-      fileDialog_(fileDialog), activeWindow_(activeWindow) {}
+NavigationState::NavigationState(FileHistory& history, Scheduler& scheduler, Clipboard& clipboard, Workspace& workspace,
+                                 FileDialog& fileDialog, ActiveWindow& activeWindow)
+    : history_(history),
+      scheduler_(scheduler),
+      clipboard_(clipboard),
+      workspace_(workspace),
+      fileDialog_(fileDialog),
+      activeWindow_(activeWindow) {}
 
 NavigationState::~NavigationState() = default;
 
@@ -142,9 +146,8 @@ void NavigationState::navigateFromFilter(const fs::path& url) {
 
 void NavigationState::schedulePromotion(const fs::path& normal, Duration delay, Animation animation) {
     // The task belongs to this object: destroying it cancels the promotion.
-    promotionTask_ = scheduler_.after(delay, [this, normal, animation] {
-        withAnimation(animation, [&] { history_.promote(normal); });
-    });
+    promotionTask_ = scheduler_.after(
+        delay, [this, normal, animation] { withAnimation(animation, [&] { history_.promote(normal); }); });
 }
 
 void NavigationState::openAdjacentFile(Direction direction) {
@@ -152,8 +155,8 @@ void NavigationState::openAdjacentFile(Direction direction) {
     if (urls.size() < 2) return;
     const URL active = activeURL();
     if (!active) return;
-    const auto found = std::find_if(urls.begin(), urls.end(),
-                                    [&](const fs::path& url) { return url.native() == active->native(); });
+    const auto found =
+        std::find_if(urls.begin(), urls.end(), [&](const fs::path& url) { return url.native() == active->native(); });
     if (found == urls.end()) {
         navigate(urls.front());
         return;
@@ -172,8 +175,8 @@ void NavigationState::moveSidebarSelection(Direction direction, const std::vecto
                                         [&](const HistoryFile& file) { return file.id() == *selectedSidebarID_; });
         if (found != files.end()) {
             const std::size_t index = static_cast<std::size_t>(found - files.begin());
-            selected = direction == Direction::forward ? std::min(index + 1, files.size() - 1)
-                                                       : (index == 0 ? 0 : index - 1);
+            selected =
+                direction == Direction::forward ? std::min(index + 1, files.size() - 1) : (index == 0 ? 0 : index - 1);
         }
     }
     setSelectedSidebarID(files[selected].id());

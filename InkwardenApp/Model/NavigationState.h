@@ -25,8 +25,8 @@ namespace inkwarden {
 
 // The file-name extensions the application accepts from the desktop, the command line and drag
 // and drop, compared in lower case.
-inline constexpr std::array<std::string_view, 8> markdownExtensions{
-    "md", "markdown", "mdown", "mkd", "mkdn", "mdwn", "txt", "text"};
+inline constexpr std::array<std::string_view, 8> markdownExtensions{"md",   "markdown", "mdown", "mkd",
+                                                                    "mkdn", "mdwn",     "txt",   "text"};
 
 // True when path's extension, lower-cased, is one of markdownExtensions.
 bool hasMarkdownExtension(const std::filesystem::path& path);
@@ -46,8 +46,18 @@ public:
 
     // The observable fields; changed() names the one that changed.
     enum class Field {
-        currentURL, splitURL, showSplit, showSidebar, activePane, showHelpOverlay, sidebarHasFocus,
-        sidebarFilterQuery, showFindBar, triggerPrint, selectedSidebarID, lastSplitURL,
+        currentURL,
+        splitURL,
+        showSplit,
+        showSidebar,
+        activePane,
+        showHelpOverlay,
+        sidebarHasFocus,
+        sidebarFilterQuery,
+        showFindBar,
+        triggerPrint,
+        selectedSidebarID,
+        lastSplitURL,
     };
 
     // A navigation promotes its file to the front of the timeline after this pause, so that a

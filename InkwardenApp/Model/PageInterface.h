@@ -2,7 +2,6 @@
 
 #include <array>
 
-
 // The interface between the host and the script that runs in every document page
 // (Resources/page-script.js): the global functions the host calls and the message channels the
 // page answers on. The bridge, the web view widget and the tests all name them from here, so that
@@ -27,7 +26,8 @@ inline constexpr const char* restoreScrollOpening = "restoreScroll(";
 
 // The names of the functions above, as the page script declares them.
 inline constexpr std::array<const char*, 8> functionNames = {
-    "updateContent", "updateContentBlocks", "appendContent", "setTheme", "restoreScroll", "findInPage", "findNext", "findPrev"};
+    "updateContent", "updateContentBlocks", "appendContent", "setTheme",
+    "restoreScroll", "findInPage",          "findNext",      "findPrev"};
 
 // Message channels the page posts on (window.webkit.messageHandlers.NAME).
 inline constexpr const char* openURLChannel = "openURL";
@@ -36,7 +36,7 @@ inline constexpr const char* paneActivatedChannel = "paneActivated";
 
 // Every channel, in the order the web view registers them.
 inline constexpr std::array<const char*, 3> messageChannels = {openURLChannel, scrollPositionChannel,
-                                                                    paneActivatedChannel};
+                                                               paneActivatedChannel};
 
 // The class of the find's marks, and the one that the current match carries besides it.
 inline constexpr const char* findHighlightClass = "find-highlight";

@@ -83,8 +83,8 @@ std::string buildPageHTML(std::string_view fragment, std::string_view themeAttri
 
     const std::string& styleSheet = pageAssets().styleSheet;
     std::string page;
-    page.reserve(start.size() + themeAttribute.size() + head.size() + styleSheet.size() + body.size() +
-                 fragment.size() + end.size());
+    page.reserve(start.size() + themeAttribute.size() + head.size() + styleSheet.size() + body.size() + fragment.size()
+                 + end.size());
     page.append(start).append(themeAttribute).append(head).append(styleSheet).append(body).append(fragment).append(end);
     return page;
 }

@@ -1,22 +1,22 @@
 #include "InkwardenApp/Model/PerformanceMetrics.h"
 
-#include "InkwardenApp/Platform/FileDescriptor.h"
 #include "InkwardenApp/Platform/DecimalText.h"
+#include "InkwardenApp/Platform/FileDescriptor.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenApp/Platform/Paths.h"
 
 #include <glib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace inkwarden {
@@ -121,13 +121,12 @@ PerformanceMetrics::PerformanceMetrics(std::optional<std::filesystem::path> appl
 }
 
 void PerformanceMetrics::record(std::string metric, double ms, std::string context) {
-    executor_.submit([this, metric = std::move(metric), ms, context = std::move(context)] {
-        write(metric, ms, context);
-    });
+    executor_.submit(
+        [this, metric = std::move(metric), ms, context = std::move(context)] { write(metric, ms, context); });
 }
 
-std::string PerformanceMetrics::csvRow(std::chrono::system_clock::time_point time, const std::string& metric,
-                                       double ms, const std::string& context) {
+std::string PerformanceMetrics::csvRow(std::chrono::system_clock::time_point time, const std::string& metric, double ms,
+                                       const std::string& context) {
     return timeStamp(time) + "," + metric + "," + decimalText(ms, 3) + "," + context + "\n";
 }
 

@@ -46,8 +46,8 @@ public:
 
 std::optional<fs::path> RenderHelperPool::locateHelper() {
     const fs::path programDirectory = executablePath().parent_path();
-    for (const fs::path& candidate : {programDirectory.parent_path() / "libexec" / "inkwarden" / helperName,
-                                      programDirectory / helperName}) {
+    for (const fs::path& candidate :
+         {programDirectory.parent_path() / "libexec" / "inkwarden" / helperName, programDirectory / helperName}) {
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return std::nullopt;
@@ -153,8 +153,7 @@ RenderOutcome RenderHelperPool::renderOnce(Helper& helper, const Job& job, bool&
     ::kill(pid, SIGKILL);  // a helper that broke off mid-frame may still be running
     const int status = [&] {
         int waitStatus = 0;
-        while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {}
         return waitStatus;
     }();
     helper.socket.close();
@@ -207,8 +206,8 @@ bool RenderHelperPool::start(Helper& helper) {
         std::lock_guard lock(mutex_);
         if (!reportedStartFailure_) {
             reportedStartFailure_ = true;
-            log.error("Could not start the render helper " + program + ": " + std::strerror(error) +
-                      "; documents render in the reader's own process");
+            log.error("Could not start the render helper " + program + ": " + std::strerror(error)
+                      + "; documents render in the reader's own process");
         }
         return false;
     }
@@ -224,8 +223,7 @@ void RenderHelperPool::end(Helper& helper) {
     if (helper.pid == 0) return;
     // The helper ends by itself when its input closes.
     helper.socket.close();
-    while (waitpid(helper.pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(helper.pid, nullptr, 0) < 0 && errno == EINTR) {}
     std::lock_guard lock(mutex_);
     helpers_.erase(helper.pid);
     helper.pid = 0;

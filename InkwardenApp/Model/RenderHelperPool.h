@@ -26,9 +26,9 @@ namespace inkwarden {
 class RenderHelperPool final : public RenderEngine {
 public:
     struct Options {
-        std::filesystem::path executable;                   // the helper program
-        std::size_t maxHelpers = 3;                         // two panes, and one more to spare
-        std::chrono::seconds cpuLimit{defaultCPULimit};     // processor time one render may use
+        std::filesystem::path executable;                // the helper program
+        std::size_t maxHelpers = 3;                      // two panes, and one more to spare
+        std::chrono::seconds cpuLimit{defaultCPULimit};  // processor time one render may use
     };
     // A 10 MB document renders in under a second here; wide tables and the like that take a
     // hundred times longer are stopped well before they would have finished.

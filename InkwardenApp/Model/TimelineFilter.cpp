@@ -16,8 +16,8 @@ std::string lowercased(std::string_view text) {
 std::string folderName(const HistoryFile& entry) { return entry.url.parent_path().filename().string(); }
 
 bool timelineFilterMatches(const HistoryFile& entry, std::string_view loweredQuery) {
-    return lowercased(entry.displayName()).find(loweredQuery) != std::string::npos ||
-           lowercased(folderName(entry)).find(loweredQuery) != std::string::npos;
+    return lowercased(entry.displayName()).find(loweredQuery) != std::string::npos
+           || lowercased(folderName(entry)).find(loweredQuery) != std::string::npos;
 }
 
 std::vector<HistoryFile> filteredFiles(const std::vector<HistoryFile>& files, std::string_view query) {

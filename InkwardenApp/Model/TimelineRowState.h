@@ -22,7 +22,8 @@ struct TimelineRowState {
 // The state of the row of the document at url; splitURL is none while the split pane is hidden
 // or empty. All three are normalised paths (normalizedDocumentPath): the timeline and the
 // navigation state store them so, and a hundred rows cannot afford to resolve links on every change.
-TimelineRowState timelineRowState(const std::filesystem::path& url, const std::optional<std::filesystem::path>& primaryURL,
+TimelineRowState timelineRowState(const std::filesystem::path& url,
+                                  const std::optional<std::filesystem::path>& primaryURL,
                                   const std::optional<std::filesystem::path>& splitURL, ActivePane activePane);
 
 // The row's background, the first that holds: the keyboard selection, nothing under the pointer

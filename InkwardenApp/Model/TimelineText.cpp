@@ -97,9 +97,7 @@ std::string relativeTime(Instant d, Instant now, const icu::TimeZone& zone, cons
     return shortDate(d, zone, locale);
 }
 
-std::string relativeTime(Instant d, Instant now) {
-    return relativeTime(d, now, userZone(), icu::Locale::getDefault());
-}
+std::string relativeTime(Instant d, Instant now) { return relativeTime(d, now, userZone(), icu::Locale::getDefault()); }
 
 std::string shortDate(Instant d, const icu::TimeZone& zone, const icu::Locale& locale) {
     return format("MMM d", d, zone, locale);

@@ -74,8 +74,8 @@ void Updater::checkForUpdates(std::function<void(const Result&)> completion) {
     waiting_.push_back(std::move(completion));
     if (waiting_.size() > 1) return;
     reader_(feedURL_, [this](std::optional<std::string> text, std::string error) {
-        Result result = text ? resultFromFeed(currentVersion_, *text)
-                             : Result{Result::Kind::failed, "", "", std::move(error)};
+        Result result =
+            text ? resultFromFeed(currentVersion_, *text) : Result{Result::Kind::failed, "", "", std::move(error)};
         if (result.kind == Result::Kind::failed) log_.notice("Update check failed: " + result.detail);
         for (auto& waiting : std::exchange(waiting_, {})) waiting(result);
     });

@@ -1,7 +1,7 @@
 #include "InkwardenApp/Platform/FileDescriptor.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 #include <utility>
 
 namespace inkwarden {

@@ -25,8 +25,7 @@ public:
     // Shows a non-modal dialog for choosing one existing file (no folders) that matches one of
     // filters, the first filter selected; returns at once. completion runs later on the interface
     // thread with the chosen absolute path, and never runs when the user cancels.
-    virtual void chooseFile(std::vector<FileFilter> filters,
-                            std::function<void(std::filesystem::path)> completion) = 0;
+    virtual void chooseFile(std::vector<FileFilter> filters, std::function<void(std::filesystem::path)> completion) = 0;
 };
 
 }  // namespace inkwarden

@@ -6,14 +6,14 @@
 
 #include <glib.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace inkwarden {
@@ -116,9 +116,8 @@ std::filesystem::path writeTarget(const std::filesystem::path& file) {
 FilePreferences::FilePreferences(std::filesystem::path file) : file_(std::move(file)) {
     auto target = writeTarget(file_);
     FileDescriptor directory(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const StoredFile stored = directory.get() < 0
-        ? StoredFile{}
-        : readStoredFile(directory.get(), target.filename().string());
+    const StoredFile stored =
+        directory.get() < 0 ? StoredFile{} : readStoredFile(directory.get(), target.filename().string());
     switch (stored.status) {
         case StoredFile::Status::parsed: values_ = stored.object; break;
         case StoredFile::Status::missing: values_ = nlohmann::json::object(); break;
@@ -161,8 +160,8 @@ void FilePreferences::write(const std::string& key, const std::optional<std::str
     auto fail = [&](const std::string& what, int error) {
         if (failureReported_) return;
         failureReported_ = true;
-        log.error("Could not save preferences to " + target.string() + ": " + what + ": " + errorText(error) +
-                  "; changes are kept for this session and saved once that works again");
+        log.error("Could not save preferences to " + target.string() + ": " + what + ": " + errorText(error)
+                  + "; changes are kept for this session and saved once that works again");
     };
 
     std::error_code createError;
@@ -202,8 +201,7 @@ void FilePreferences::write(const std::string& key, const std::optional<std::str
     std::string temporaryPath = (directoryPath / (temporaryPrefix + "XXXXXX")).string();
     FileDescriptor temporary(::mkostemp(temporaryPath.data(), O_CLOEXEC));
     if (temporary.get() < 0) return fail("cannot create a temporary file", errno);
-    const std::string text =
-        stored.object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = stored.object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     int error = 0;
     if (!writeAll(temporary.get(), text) || ::fsync(temporary.get()) != 0) error = errno;
     if (const int closeError = temporary.close(); error == 0) error = closeError;

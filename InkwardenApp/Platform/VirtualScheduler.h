@@ -26,8 +26,7 @@ public:
     std::size_t runPosted();
     // Runs posted callbacks as they arrive from other threads until pred holds or timeout passes
     // in real time; returns pred's final value. For tests that involve a worker thread.
-    bool runUntil(const std::function<bool()>& pred,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool runUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Timers that have neither run nor been cancelled.
     std::size_t pendingTimers() const;
 

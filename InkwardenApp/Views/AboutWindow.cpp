@@ -141,8 +141,8 @@ void AboutWindow::buildHeader() {
     acknowledgmentsButton_.set_halign(Gtk::Align::CENTER);
     acknowledgmentsButton_.signal_clicked().connect([this] { setShowAcknowledgments(!showAcknowledgments_); });
 
-    for (Gtk::Widget* widget : std::initializer_list<Gtk::Widget*>{&icon_, &name_, &version_, &rights_,
-                                                                   &acknowledgmentsButton_}) {
+    for (Gtk::Widget* widget :
+         std::initializer_list<Gtk::Widget*>{&icon_, &name_, &version_, &rights_, &acknowledgmentsButton_}) {
         header_.append(*widget);
     }
 }
@@ -158,7 +158,8 @@ void AboutWindow::buildLibraries() {
     list->set_margin_bottom(16);
     auto* title = libraryLabel("OPEN SOURCE LIBRARIES", "about-section-title");
     title->set_halign(Gtk::Align::START);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(title->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Open Source Libraries", -1);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(title->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   "Open Source Libraries", -1);
     list->append(*title);
     for (const Library& library : libraries) {
         auto* row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);

@@ -46,7 +46,8 @@ ApplicationActions::ApplicationActions(Gtk::Application& application, Navigation
 
     for (const MenuCommandInfo& info : menuCommands) {
         if (info.accelerator.empty()) continue;
-        application.set_accels_for_action(detailedActionName(info.command), {Glib::ustring(std::string(info.accelerator))});
+        application.set_accels_for_action(detailedActionName(info.command),
+                                          {Glib::ustring(std::string(info.accelerator))});
     }
 }
 

@@ -82,7 +82,8 @@ ContentView::~ContentView() {
 void ContentView::buildToolbar() {
     sidebarToggle_.set_icon_name("sidebar-show-symbolic");
     sidebarToggle_.signal_clicked().connect([this] {
-        withAnimation(NavigationState::sidebarAppearanceAnimation, [this] { nav_.setShowSidebar(!nav_.showSidebar()); });
+        withAnimation(NavigationState::sidebarAppearanceAnimation,
+                      [this] { nav_.setShowSidebar(!nav_.showSidebar()); });
     });
 
     titleBox_.add_css_class("window-title");
@@ -175,8 +176,8 @@ void ContentView::buildSplitEmptyState() {
     splitSymbol_.set_from_icon_name("text-x-generic-symbolic");
     splitSymbol_.add_css_class("split-empty-symbol");
     splitTitle_.add_css_class("split-empty-title");
-    for (Gtk::Widget* child : std::initializer_list<Gtk::Widget*>{&splitTopSpace_, &splitSymbol_, &splitTitle_,
-                                                                  &splitBottomSpace_}) {
+    for (Gtk::Widget* child :
+         std::initializer_list<Gtk::Widget*>{&splitTopSpace_, &splitSymbol_, &splitTitle_, &splitBottomSpace_}) {
         splitEmpty_.append(*child);
     }
     setAccessibleLabel(splitEmpty_, "Open a file in the split pane");
@@ -307,8 +308,8 @@ void ContentView::routeRequests() {
     // Without a split the primary pane takes every request, even if the split were active.
     const bool split = nav_.showSplit();
     const auto routes = [&](ActivePane identity) { return nav_.activePane() == identity || !split; };
-    for (auto [pane, identity] : {std::pair{primaryPane_.get(), ActivePane::primary},
-                                  std::pair{splitPane_.get(), ActivePane::split}}) {
+    for (auto [pane, identity] :
+         {std::pair{primaryPane_.get(), ActivePane::primary}, std::pair{splitPane_.get(), ActivePane::split}}) {
         if (!pane) continue;
         pane->model().setShowFindBar(routes(identity) && nav_.showFindBar());
         pane->model().setTriggerPrint(routes(identity) && nav_.triggerPrint());
@@ -375,8 +376,8 @@ void ContentView::updateSidebar() {
 }
 
 void ContentView::focusActivePage() {
-    DocumentPane* pane = nav_.showSplit() && nav_.activePane() == ActivePane::split ? splitPane_.get()
-                                                                                    : primaryPane_.get();
+    DocumentPane* pane =
+        nav_.showSplit() && nav_.activePane() == ActivePane::split ? splitPane_.get() : primaryPane_.get();
     if (pane) gtk_widget_grab_focus(GTK_WIDGET(pane->webView().webView()));
 }
 

@@ -148,8 +148,7 @@ void DocumentPane::refreshFindCount() {
     // Asked after the find calls that this update sent, so the page answers for them.
     webView_->findStatus([this, alive = std::weak_ptr<int>(alive_)](int current, int total) {
         if (alive.expired() || model_.findQuery().empty()) return;
-        findCount_.set_text(total == 0 ? "No matches"
-                                       : std::to_string(current + 1) + " of " + std::to_string(total));
+        findCount_.set_text(total == 0 ? "No matches" : std::to_string(current + 1) + " of " + std::to_string(total));
         findCount_.set_visible(true);
     });
 }

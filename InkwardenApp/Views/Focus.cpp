@@ -18,9 +18,7 @@ bool holdsFocus(Gtk::Widget& widget) {
     return focus && (focus == widget.gobj() || gtk_widget_is_ancestor(focus, widget.gobj()));
 }
 
-bool windowFocusIsEmpty(Gtk::Widget& widget) {
-    return gtk_widget_get_root(widget.gobj()) && !focusOf(widget);
-}
+bool windowFocusIsEmpty(Gtk::Widget& widget) { return gtk_widget_get_root(widget.gobj()) && !focusOf(widget); }
 
 void clearWindowFocus(Gtk::Widget& widget) {
     if (GtkRoot* root = gtk_widget_get_root(widget.gobj())) gtk_root_set_focus(root, nullptr);

@@ -12,11 +12,11 @@
 #include <adwaita.h>
 #include <giomm/menu.h>
 #include <giomm/menuitem.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/droptarget.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/eventcontrollermotion.h>
-#include <gtkmm/adjustment.h>
 #include <gtkmm/root.h>
 
 #include <algorithm>
@@ -95,11 +95,8 @@ void HistorySidebar::buildHeader() {
                     clearPopover_.popdown();
                     return true;
                 case KeyChord::escape:
-                case KeyChord::modifiedEscape:
-                    clearPopover_.popdown();
-                    return true;
-                default:
-                    return false;
+                case KeyChord::modifiedEscape: clearPopover_.popdown(); return true;
+                default: return false;
             }
         },
         false);
@@ -167,13 +164,12 @@ void HistorySidebar::buildList() {
     list_.set_sort_func([](Gtk::ListBoxRow* a, Gtk::ListBoxRow* b) {
         return static_cast<TimelineRow*>(a)->order - static_cast<TimelineRow*>(b)->order;
     });
-    list_.set_filter_func([this](Gtk::ListBoxRow* row) {
-        return filterQuery_.empty() || static_cast<TimelineRow*>(row)->matchesFilter;
-    });
+    list_.set_filter_func(
+        [this](Gtk::ListBoxRow* row) { return filterQuery_.empty() || static_cast<TimelineRow*>(row)->matchesFilter; });
     list_.set_header_func([this](Gtk::ListBoxRow* row, Gtk::ListBoxRow* before) {
         auto* timelineRow = static_cast<TimelineRow*>(row);
-        const bool starts = filterQuery_.empty() &&
-                            (!before || static_cast<TimelineRow*>(before)->group != timelineRow->group);
+        const bool starts =
+            filterQuery_.empty() && (!before || static_cast<TimelineRow*>(before)->group != timelineRow->group);
         if (!starts) {
             if (row->get_header()) row->unset_header();
             return;
@@ -274,11 +270,13 @@ void HistorySidebar::installRowMenu() {
     // the timeline changes while it is open.
     rowActions_ = Gio::SimpleActionGroup::create();
     const auto entryAction = [this](const char* name, std::function<void(const HistoryFile&)> act) {
-        rowActions_->add_action_with_parameter(name, Glib::VARIANT_TYPE_STRING, [this, act](const Glib::VariantBase& id) {
-            if (TimelineRow* target = row(Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(id).get())) {
-                act(target->entry());
-            }
-        });
+        rowActions_->add_action_with_parameter(
+            name, Glib::VARIANT_TYPE_STRING, [this, act](const Glib::VariantBase& id) {
+                if (TimelineRow* target =
+                        row(Glib::VariantBase::cast_dynamic<Glib::Variant<Glib::ustring>>(id).get())) {
+                    act(target->entry());
+                }
+            });
     };
     entryAction("show-in-file-manager", [this](const HistoryFile& entry) { workspace_.revealFile(entry.url); });
     entryAction("copy-path", [this](const HistoryFile& entry) { clipboard_.setText(entry.url.native()); });
@@ -479,8 +477,9 @@ void HistorySidebar::scrollToSelection() {
     if (!target->translate_coordinates(column_, 0, 0, x, y)) return;
     auto adjustment = scroller_.get_vadjustment();
     const double centred = y + target->get_height() / 2.0 - adjustment->get_page_size() / 2.0;
-    const double goal = std::clamp(centred, adjustment->get_lower(),
-                                   std::max(adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
+    const double goal =
+        std::clamp(centred, adjustment->get_lower(),
+                   std::max(adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
     if (scrollAnimation_) adw_animation_skip(scrollAnimation_.get());
     AdwAnimationTarget* animationTarget = adw_property_animation_target_new(G_OBJECT(adjustment->gobj()), "value");
     scrollAnimation_.reset(

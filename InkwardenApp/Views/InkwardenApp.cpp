@@ -92,16 +92,16 @@ void InkwardenApp::onStartup() {
     actions_ = std::make_unique<ApplicationActions>(
         *application_, NavigationState::shared(), AppearanceSettings::shared(), DesktopServices::shared().workspace,
         buildSettings::supportURL,
-        ApplicationActions::Handlers{
-            [this] { showAbout(); },
-            [this] {
-                if (!updates_) {
-                    updates_ = std::make_unique<UpdateDialog>(Updater::shared(), DesktopServices::shared().workspace,
-                                                              [this] { return window_.get(); });
-                }
-                updates_->check();
-            },
-            [this] { quit(); }});
+        ApplicationActions::Handlers{[this] { showAbout(); },
+                                     [this] {
+                                         if (!updates_) {
+                                             updates_ = std::make_unique<UpdateDialog>(
+                                                 Updater::shared(), DesktopServices::shared().workspace,
+                                                 [this] { return window_.get(); });
+                                         }
+                                         updates_->check();
+                                     },
+                                     [this] { quit(); }});
     Updater::shared().start();
 }
 

@@ -48,10 +48,8 @@ bool keepsPageInPlace(WebKitContextMenuAction action) {
         case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
         case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD:
         case WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD:
-        case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
-            return true;
-        default:
-            return false;
+        case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: return true;
+        default: return false;
     }
 }
 
@@ -139,15 +137,16 @@ struct MarkdownWebViewWidget::Signals {
         }
         bool anything = false;
         for (GList* item = webkit_context_menu_get_items(menu); item; item = item->next) {
-            anything = anything || !webkit_context_menu_item_is_separator(static_cast<WebKitContextMenuItem*>(item->data));
+            anything =
+                anything || !webkit_context_menu_item_is_separator(static_cast<WebKitContextMenuItem*>(item->data));
         }
         return anything ? FALSE : TRUE;  // TRUE: no menu at all
     }
 
     template <std::size_t channel>
     static void scriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-        static_cast<MarkdownWebViewWidget*>(data)->coordinator_->didReceiveScriptMessage(PageInterface::messageChannels[channel],
-                                                                                          messageBody(value));
+        static_cast<MarkdownWebViewWidget*>(data)->coordinator_->didReceiveScriptMessage(
+            PageInterface::messageChannels[channel], messageBody(value));
     }
 };
 
@@ -174,8 +173,8 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Worksp
     g_signal_connect(webView, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
     g_signal_connect(webView, "context-menu", G_CALLBACK(Signals::contextMenu), this);
 
-    coordinator_ = std::make_unique<MarkdownWebView::Coordinator>(view, static_cast<WebPage&>(*this), workspace, scheduler,
-                                                                 buildPage);
+    coordinator_ = std::make_unique<MarkdownWebView::Coordinator>(view, static_cast<WebPage&>(*this), workspace,
+                                                                  scheduler, buildPage);
 
     // Registered after the coordinator exists, since a message may arrive as soon as a page runs.
     const std::array<GCallback, 3> handlers = {G_CALLBACK(Signals::scriptMessage<0>),

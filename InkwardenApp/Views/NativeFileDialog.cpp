@@ -1,8 +1,8 @@
 #include "InkwardenApp/Views/NativeFileDialog.h"
 
 #include <giomm/file.h>
-#include <gtkmm/dialog.h>
 #include <gtkmm/application.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/filefilter.h>
 #include <gtkmm/window.h>
 

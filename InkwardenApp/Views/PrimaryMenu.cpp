@@ -34,8 +34,8 @@ const std::vector<std::vector<MenuCommand>> closingSections = {
 
 Glib::RefPtr<Gio::MenuItem> commandItem(MenuCommand command, const NavigationState* nav) {
     const MenuCommandInfo& info = menuCommandInfo(command);
-    auto item = Gio::MenuItem::create(Glib::ustring(std::string(menuCommandTitle(command, nav))),
-                                      detailedActionName(command));
+    auto item =
+        Gio::MenuItem::create(Glib::ustring(std::string(menuCommandTitle(command, nav))), detailedActionName(command));
     if (!info.accelerator.empty()) {
         item->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(std::string(info.accelerator)));
     }
@@ -55,7 +55,8 @@ Glib::RefPtr<Gio::Menu> appearanceSection() {
     auto section = Gio::Menu::create();
     for (AppearanceMode mode : allAppearanceModes) {
         auto item = Gio::MenuItem::create(Glib::ustring(std::string(menuLabel(mode))), "");
-        item->set_action_and_target("app.appearance", Glib::Variant<Glib::ustring>::create(std::string(rawValue(mode))));
+        item->set_action_and_target("app.appearance",
+                                    Glib::Variant<Glib::ustring>::create(std::string(rawValue(mode))));
         section->append_item(item);
     }
     return section;

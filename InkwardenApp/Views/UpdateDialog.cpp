@@ -33,13 +33,11 @@ std::pair<std::string, std::string> UpdateDialog::texts(const Updater::Result& r
                     "Inkwarden " + current +
                         " is updated by the package manager or software center that installed it. "
                         "This build does not check for updates itself."};
-        case Kind::upToDate:
-            return {"Inkwarden Is Up to Date", "Version " + current + " is the latest release."};
+        case Kind::upToDate: return {"Inkwarden Is Up to Date", "Version " + current + " is the latest release."};
         case Kind::available:
             return {"A New Version Is Available",
                     "Inkwarden " + result.version + " is out; you have version " + current + "."};
-        case Kind::failed:
-            return {"Could Not Check for Updates", result.detail};
+        case Kind::failed: return {"Could Not Check for Updates", result.detail};
     }
     return {};
 }
@@ -76,12 +74,12 @@ void UpdateDialog::show(const Updater::Result& result) {
         Workspace& workspace;
         std::string url;
     };
-    g_signal_connect_data(
-        dialog, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
-            const Context& context = HeapCallback<Context>::borrow(data);
-            if (g_strcmp0(response, openResponse) == 0) context.workspace.openURL(context.url);
-        }),
-        HeapCallback<Context>::hand({workspace_, result.url}), HeapCallback<Context>::destroyClosure, GConnectFlags{});
+    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
+                              const Context& context = HeapCallback<Context>::borrow(data);
+                              if (g_strcmp0(response, openResponse) == 0) context.workspace.openURL(context.url);
+                          }),
+                          HeapCallback<Context>::hand({workspace_, result.url}), HeapCallback<Context>::destroyClosure,
+                          GConnectFlags{});
     gtk_window_present(GTK_WINDOW(dialog_));
 }
 

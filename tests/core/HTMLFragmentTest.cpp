@@ -47,7 +47,8 @@ TEST(HTMLFragmentTest, SerializesAsTheHTMLStandardDoes) {
         {"<xmp>a<b>&amp;</xmp><noembed><i>&lt;</noembed>", "<xmp>a<b>&amp;</xmp><noembed><i>&lt;</noembed>"},
         {"<noframes></p>&</noframes><style>a>b</style>", "<noframes></p>&</noframes><style>a>b</style>"},
         {"<noscript>a<b>&amp;</b>&lt;</noscript>", "<noscript>a<b>&amp;</b>&lt;</noscript>"},
-        {"<textarea>a<b>&amp;</textarea><title><i></title>", "<textarea>a&lt;b&gt;&amp;</textarea><title>&lt;i&gt;</title>"},
+        {"<textarea>a<b>&amp;</textarea><title><i></title>",
+         "<textarea>a&lt;b&gt;&amp;</textarea><title>&lt;i&gt;</title>"},
     };
     for (const Case& c : cases) EXPECT_EQ(reserialized(c.input), c.expected) << "input: " << c.input;
 }
@@ -131,7 +132,8 @@ TEST(HTMLFragmentTest, FosterParentedNestingComesBackAsSiblings) {
 }
 
 TEST(HTMLFragmentTest, ReportsTreesTheParserRestructured) {
-    for (const char* plain : {"<p>a<b>b</b></p>", "<table><tr><td>x</table>", "<p><b>x</p><p>y", "<a href=x><table><a href=y>z</table>"}) {
+    for (const char* plain :
+         {"<p>a<b>b</b></p>", "<table><tr><td>x</table>", "<p><b>x</p><p>y", "<a href=x><table><a href=y>z</table>"}) {
         EXPECT_FALSE(HTMLFragment::parse(plain)->restructured()) << plain;
     }
     // The adoption agency algorithm moves the inner heading into the outer one, next to the

@@ -31,8 +31,8 @@ testing::AssertionResult sameLongText(const std::string& actual, const std::stri
     std::size_t at = 0;
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
     return testing::AssertionFailure() << "lengths " << actual.size() << " and " << expected.size()
-                                       << ", first difference at " << at << ": \""
-                                       << actual.substr(at, 40) << "\" vs \"" << expected.substr(at, 40) << "\"";
+                                       << ", first difference at " << at << ": \"" << actual.substr(at, 40)
+                                       << "\" vs \"" << expected.substr(at, 40) << "\"";
 }
 
 std::string repeated(std::string_view unit, std::size_t count) {
@@ -53,8 +53,7 @@ TEST(HTMLSanitizerTest, RemovesScriptCapableElementsWithTheirContent) {
         {"<style>p{}</style><object data=\"x\"><embed src=\"y\"></object><applet code=\"c\">a</applet>", ""},
         {"<base href=\"https://evil/\"><meta http-equiv=\"refresh\" content=\"0;url=x\">ok", "ok"},
         {"<SCRIPT>x</SCRIPT><ScRiPt src=\"x\"></ScRiPt>k", "k"},
-        {"<template><script>x</script><b onclick=\"f()\">y</b></template>",
-         "<template><b>y</b></template>"},
+        {"<template><script>x</script><b onclick=\"f()\">y</b></template>", "<template><b>y</b></template>"},
         {"<div><span>keep</span><style>x</style></div>", "<div><span>keep</span></div>"},
     });
 }
@@ -135,8 +134,7 @@ TEST(HTMLSanitizerTest, AttributeValuesCannotBecomeMarkupInAnotherParse) {
          "<noscript><p title=\"&lt;/noscript&gt;&lt;img src=x onerror=alert(1)&gt;\"></p></noscript>"},
         {"<noscript>&lt;/noscript&gt;&lt;img src=x onerror=alert(1)&gt;</noscript>",
          "<noscript>&lt;/noscript&gt;&lt;img src=x onerror=alert(1)&gt;</noscript>"},
-        {"<noscript><style></noscript><img src=x onerror=alert(1)></style></noscript>",
-         "<noscript></noscript>"},
+        {"<noscript><style></noscript><img src=x onerror=alert(1)></style></noscript>", "<noscript></noscript>"},
         {"<xmp></xmp><img src=x onerror=alert(1)></xmp>", "<xmp></xmp><img src=\"x\">"},
         {"<noembed><img src=x onerror=alert(1)></noembed>", "<noembed><img src=x onerror=alert(1)></noembed>"},
     });
@@ -154,13 +152,18 @@ TEST(HTMLSanitizerTest, AttributeNamesThatCannotBeWrittenBackAreDropped) {
 
 TEST(HTMLSanitizerTest, NormalisesBrokenBytes) {
     expectSanitized({
-        {std::string("<p title=\"a\0b\">c\0d</p>", 22), "<p title=\"a\xEF\xBF\xBD" "b\">cd</p>"},
+        {std::string("<p title=\"a\0b\">c\0d</p>", 22),
+         "<p title=\"a\xEF\xBF\xBD"
+         "b\">cd</p>"},
         {"<p>\xFF\xC3</p>", "<p>\xEF\xBF\xBD\xEF\xBF\xBD</p>"},
         {std::string("<x\0y>t", 6), "<x\xEF\xBF\xBDy>t</x\xEF\xBF\xBDy>"},
-        {"<x\x7F\xC2\x85\xE2\x82>t", "<x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD>t</x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD>"},
+        {"<x\x7F\xC2\x85\xE2\x82>t",
+         "<x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD>t</x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD>"},
         {"<\xE2\x82>t", "&lt;\xEF\xBF\xBD&gt;t"},
-        {"a\x01\x7F\xC2\x80\xEF\xB7\x90\xF0\x9F\xBF\xBF" "b",
-         "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+        {"a\x01\x7F\xC2\x80\xEF\xB7\x90\xF0\x9F\xBF\xBF"
+         "b",
+         "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+         "b"},
         {"a\rb\r\nc", "a\nb\nc"},
         {"a&#13;b", "a&#13;b"},
     });
@@ -198,7 +201,11 @@ TEST(HTMLSanitizerTest, SanitizeURL) {
         {"#part", "href", "#part"},
         {"a\x7F", "href", "#"},
         {"\x01javascript:x", "href", "#"},
-        {"a\xC2\x85" "b", "href", "a\xC2\x85" "b"},  // U+0085 inside is not a control character here
+        {"a\xC2\x85"
+         "b",
+         "href",
+         "a\xC2\x85"
+         "b"},  // U+0085 inside is not a control character here
         {"1http:x", "href", "#"},
         {"a+b.c-d:x", "href", "#"},
         {"java script:x", "href", "java script:x"},
@@ -315,8 +322,8 @@ TEST(HTMLSanitizerTest, RandomBytesGiveValidUTF8) {
     EXPECT_TRUE(isValidUTF8(HTMLSanitizer::sanitize(bytes)));
     // Random markup-heavy bytes: tags, quotes and entities in any order.
     static constexpr std::string_view kPieces[] = {
-        "<", ">", "</", "<!--", "-->", "\"", "'", "=", "&", ";", "#", "a", "b", "p", "div", "table",
-        "td", "svg", "script", "xmp", "plaintext", "template", " ", "\n", "\0", "\xFF", "on", "href"};
+        "<",   ">",     "</", "<!--", "-->",    "\"",  "'",         "=",        "&", ";",  "#",  "a",    "b",  "p",
+        "div", "table", "td", "svg",  "script", "xmp", "plaintext", "template", " ", "\n", "\0", "\xFF", "on", "href"};
     std::string markup;
     while (markup.size() < 2'000'000) markup += kPieces[random() % std::size(kPieces)];
     EXPECT_TRUE(isValidUTF8(HTMLSanitizer::sanitize(markup)));

@@ -44,34 +44,39 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"linkWithAnySchemeAndTitle", "[x](javascript:alert(1) \"t\")",
                    "<p><a href=\"javascript:alert(1)\" title=\"t\" target=\"_blank\" rel=\"noopener\">x</a></p>\n"},
         RenderCase{"linkWithoutDestination", "[x]()", "<p><a href=\"\" target=\"_blank\" rel=\"noopener\">x</a></p>\n"},
-        RenderCase{"angleAutolinkOnly", "<https://a.b> and https://c.d",
-                   "<p><a href=\"https://a.b\" target=\"_blank\" rel=\"noopener\">https://a.b</a> and https://c.d</p>\n"},
+        RenderCase{
+            "angleAutolinkOnly", "<https://a.b> and https://c.d",
+            "<p><a href=\"https://a.b\" target=\"_blank\" rel=\"noopener\">https://a.b</a> and https://c.d</p>\n"},
         RenderCase{"imageAltIsPlainText", "![cat *photo*](c.png)",
                    "<p><img src=\"c.png\" alt=\"cat photo\" loading=\"lazy\"></p>\n"},
-        RenderCase{"imageTitleAndEscapes", "![a \"b\" `c`](x.png?a=1&b=2 \"T&\")",
-                   "<p><img src=\"x.png?a=1&amp;b=2\" alt=\"a \u201Cb\u201D `c`\" title=\"T&amp;\" loading=\"lazy\"></p>\n"},
+        RenderCase{
+            "imageTitleAndEscapes", "![a \"b\" `c`](x.png?a=1&b=2 \"T&\")",
+            "<p><img src=\"x.png?a=1&amp;b=2\" alt=\"a \u201Cb\u201D `c`\" title=\"T&amp;\" loading=\"lazy\"></p>\n"},
         RenderCase{"imageInsideLink", "[![i](i.png)](u)",
-                   "<p><a href=\"u\" target=\"_blank\" rel=\"noopener\"><img src=\"i.png\" alt=\"i\" loading=\"lazy\"></a></p>\n"},
+                   "<p><a href=\"u\" target=\"_blank\" rel=\"noopener\"><img src=\"i.png\" alt=\"i\" "
+                   "loading=\"lazy\"></a></p>\n"},
         RenderCase{"hardAndSoftBreaks", "a  \nb\nc", "<p>a<br>\nb\nc</p>\n"},
         RenderCase{"backslashHardBreak", "a\\\nb", "<p>a<br>\nb</p>\n"},
         RenderCase{"strikethroughOneOrTwoTildes", "~~gone~~ ~gone~", "<p><del>gone</del> <del>gone</del></p>\n"},
         RenderCase{"emphasisAndStrong", "*a* **b** ***c***",
                    "<p><em>a</em> <strong>b</strong> <em><strong>c</strong></em></p>\n"},
-        RenderCase{"blockQuote", "> q\n>\n> - i", "<blockquote>\n<p>q</p>\n<ul>\n<li><p>i</p>\n</li>\n</ul>\n</blockquote>\n"},
+        RenderCase{"blockQuote", "> q\n>\n> - i",
+                   "<blockquote>\n<p>q</p>\n<ul>\n<li><p>i</p>\n</li>\n</ul>\n</blockquote>\n"},
         RenderCase{"thematicBreak", "a\n\n***\n\nb", "<p>a</p>\n\n<hr>\n\n<p>b</p>\n"},
         RenderCase{"looseListLooksTight", "- a\n\n- b", "<ul>\n<li><p>a</p>\n</li>\n<li><p>b</p>\n</li>\n</ul>\n"},
         RenderCase{"taskItems", "- [x] done\n- [ ] todo\n- plain",
                    "<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" checked disabled> done</p>\n</li>\n"
                    "<li class=\"task-list-item\"><input type=\"checkbox\" disabled> todo</p>\n</li>\n"
                    "<li><p>plain</p>\n</li>\n</ul>\n"},
-        RenderCase{"taskItemWithTwoParagraphs", "- [ ] a\n\n  b",
-                   "<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" disabled> a</p>\n<p>b</p>\n</li>\n</ul>\n"},
-        RenderCase{"tableAlignments",
-                   "| a | b | c | d |\n| :-- | :-: | --: | --- |\n| 1 | 2 | 3 | 4 |",
-                   "<table>\n<thead>\n<tr>\n<th style=\"text-align:left\">a</th>\n<th style=\"text-align:center\">b</th>\n"
-                   "<th style=\"text-align:right\">c</th>\n<th>d</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n"
-                   "<td style=\"text-align:left\">1</td>\n<td style=\"text-align:center\">2</td>\n"
-                   "<td style=\"text-align:right\">3</td>\n<td>4</td>\n</tr>\n</tbody>\n</table>\n"},
+        RenderCase{
+            "taskItemWithTwoParagraphs", "- [ ] a\n\n  b",
+            "<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" disabled> a</p>\n<p>b</p>\n</li>\n</ul>\n"},
+        RenderCase{
+            "tableAlignments", "| a | b | c | d |\n| :-- | :-: | --: | --- |\n| 1 | 2 | 3 | 4 |",
+            "<table>\n<thead>\n<tr>\n<th style=\"text-align:left\">a</th>\n<th style=\"text-align:center\">b</th>\n"
+            "<th style=\"text-align:right\">c</th>\n<th>d</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n"
+            "<td style=\"text-align:left\">1</td>\n<td style=\"text-align:center\">2</td>\n"
+            "<td style=\"text-align:right\">3</td>\n<td>4</td>\n</tr>\n</tbody>\n</table>\n"},
         RenderCase{"headerOnlyTable", "| a |\n| - |",
                    "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n</table>\n"},
         RenderCase{"tableCellsWithInlines", "| `a\\|b` | *c* |\n|---|---|\n| x |",
@@ -98,22 +103,21 @@ TEST_P(HeadingIDs, AreSlugsOfThePlainText) {
 
 INSTANTIATE_TEST_SUITE_P(
     MarkdownRenderer, HeadingIDs,
-    testing::Values(
-        HeadingCase{"punctuationDropped", "Hello, World!", "hello-world"},
-        HeadingCase{"codeSpanKeepsItsText", "The `run()` call", "the-run-call"},
-        HeadingCase{"unicodeLetters", "\u00DCber 2 \u00C4rzte", "\u00FCber-2-\u00E4rzte"},
-        HeadingCase{"rawHTMLTagTextCounts", "Use <b>bold</b>", "use-bboldb"},
-        HeadingCase{"spaceBecomesHyphenAmongPunctuation", "!!! ???", "-"},
-        HeadingCase{"onlyPunctuation", "***", ""},
-        HeadingCase{"fullLowerCaseMapping", "\u0130stanbul", "i\u0307stanbul"},
-        HeadingCase{"combiningMarkStaysWithItsLetter", "Cafe\u0301 Noir", "cafe\u0301-noir"},
-        HeadingCase{"combiningMarkOnPunctuationGoes", "a!\u0301b", "ab"},
-        HeadingCase{"numbersOfEveryKind", "\u00BD \u2167 \u0663 x", "\u00BD-\u2177-\u0663-x"},
-        HeadingCase{"emojiDropped", "Ship it \U0001F680", "ship-it-"},
-        HeadingCase{"hyphensAndSpacesKept", "a - b", "a---b"},
-        HeadingCase{"linkAndImageText", "[Go *now*](u) ![pic](p.png)", "go-now-pic"},
-        HeadingCase{"smartQuotesDropped", "\"Quoted\" it's", "quoted-its"},
-        HeadingCase{"emptyHeading", "", ""}),
+    testing::Values(HeadingCase{"punctuationDropped", "Hello, World!", "hello-world"},
+                    HeadingCase{"codeSpanKeepsItsText", "The `run()` call", "the-run-call"},
+                    HeadingCase{"unicodeLetters", "\u00DCber 2 \u00C4rzte", "\u00FCber-2-\u00E4rzte"},
+                    HeadingCase{"rawHTMLTagTextCounts", "Use <b>bold</b>", "use-bboldb"},
+                    HeadingCase{"spaceBecomesHyphenAmongPunctuation", "!!! ???", "-"},
+                    HeadingCase{"onlyPunctuation", "***", ""},
+                    HeadingCase{"fullLowerCaseMapping", "\u0130stanbul", "i\u0307stanbul"},
+                    HeadingCase{"combiningMarkStaysWithItsLetter", "Cafe\u0301 Noir", "cafe\u0301-noir"},
+                    HeadingCase{"combiningMarkOnPunctuationGoes", "a!\u0301b", "ab"},
+                    HeadingCase{"numbersOfEveryKind", "\u00BD \u2167 \u0663 x", "\u00BD-\u2177-\u0663-x"},
+                    HeadingCase{"emojiDropped", "Ship it \U0001F680", "ship-it-"},
+                    HeadingCase{"hyphensAndSpacesKept", "a - b", "a---b"},
+                    HeadingCase{"linkAndImageText", "[Go *now*](u) ![pic](p.png)", "go-now-pic"},
+                    HeadingCase{"smartQuotesDropped", "\"Quoted\" it's", "quoted-its"},
+                    HeadingCase{"emptyHeading", "", ""}),
     test::CaseName());
 
 TEST(MarkdownRenderer, HeadingsShareIdsAndSetextBreaksCount) {
@@ -137,19 +141,18 @@ TEST_P(FrontMatter, Strips) { EXPECT_EQ(MarkdownRenderer::stripFrontMatter(GetPa
 
 INSTANTIATE_TEST_SUITE_P(
     MarkdownRenderer, FrontMatter,
-    testing::Values(
-        FrontMatterCase{"closed", "---\ntitle: x\n---\n# H", "# H"},
-        FrontMatterCase{"unclosed", "---\ntitle: x\n", "---\ntitle: x\n"},
-        FrontMatterCase{"aloneIsThematicBreak", "---", "---"},
-        FrontMatterCase{"openingLineRestIgnored", "--- title\na\n---\nb", "b"},
-        FrontMatterCase{"fourHyphensOpen", "----\na\n---\nb", "b"},
-        FrontMatterCase{"closingLineLastWithoutLF", "---\na\n---", ""},
-        FrontMatterCase{"closingLineTrimmed", "---\na\n \t---\u00A0\u3000\nb", "b"},
-        FrontMatterCase{"crlfKeepsFrontMatter", "---\r\na\r\n---\r\nb", "---\r\na\r\n---\r\nb"},
-        FrontMatterCase{"thematicBreakSwallowsUpToNextFence", "---\nintro\n\n---\nrest", "rest"},
-        FrontMatterCase{"notAtStart", "x\n---\na\n---\n", "x\n---\na\n---\n"},
-        FrontMatterCase{"fourHyphensDoNotClose", "---\na\n----\nb", "---\na\n----\nb"},
-        FrontMatterCase{"emptyBlock", "---\n---\n", ""}),
+    testing::Values(FrontMatterCase{"closed", "---\ntitle: x\n---\n# H", "# H"},
+                    FrontMatterCase{"unclosed", "---\ntitle: x\n", "---\ntitle: x\n"},
+                    FrontMatterCase{"aloneIsThematicBreak", "---", "---"},
+                    FrontMatterCase{"openingLineRestIgnored", "--- title\na\n---\nb", "b"},
+                    FrontMatterCase{"fourHyphensOpen", "----\na\n---\nb", "b"},
+                    FrontMatterCase{"closingLineLastWithoutLF", "---\na\n---", ""},
+                    FrontMatterCase{"closingLineTrimmed", "---\na\n \t---\u00A0\u3000\nb", "b"},
+                    FrontMatterCase{"crlfKeepsFrontMatter", "---\r\na\r\n---\r\nb", "---\r\na\r\n---\r\nb"},
+                    FrontMatterCase{"thematicBreakSwallowsUpToNextFence", "---\nintro\n\n---\nrest", "rest"},
+                    FrontMatterCase{"notAtStart", "x\n---\na\n---\n", "x\n---\na\n---\n"},
+                    FrontMatterCase{"fourHyphensDoNotClose", "---\na\n----\nb", "---\na\n----\nb"},
+                    FrontMatterCase{"emptyBlock", "---\n---\n", ""}),
     test::CaseName());
 
 // Inputs that would exhaust the stack of a recursive walk or trip quadratic paths. The bound is

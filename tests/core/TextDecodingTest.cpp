@@ -15,17 +15,17 @@ TEST(TextDecoding, ValidatesUTF8Strictly) {
         {"plain ascii", true},
         {"\u00E9\u20AC\U0001F680", true},
         {std::string("a\0b", 3), true},
-        {"\xE9", false},                  // a lone Latin-1 byte
-        {"\xC3", false},                  // truncated sequence
-        {"\xC0\xAF", false},              // overlong "/"
-        {"\xE0\x80\xAF", false},          // overlong, three bytes
-        {"\xED\xA0\x80", false},          // UTF-16 surrogate
-        {"\xF4\x90\x80\x80", false},      // above U+10FFFF
-        {"\xF5\x80\x80\x80", false},      // lead byte that never occurs
-        {"\xE2\x82", false},              // cut in the middle
-        {"\xE2\x28\xA1", false},          // bad continuation
-        {"\xF0\x9F\x9A\x80", true},       // U+1F680
-        {"\xEF\xBF\xBF", true},           // U+FFFF is a valid scalar value
+        {"\xE9", false},              // a lone Latin-1 byte
+        {"\xC3", false},              // truncated sequence
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xE0\x80\xAF", false},      // overlong, three bytes
+        {"\xED\xA0\x80", false},      // UTF-16 surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},  // lead byte that never occurs
+        {"\xE2\x82", false},          // cut in the middle
+        {"\xE2\x28\xA1", false},      // bad continuation
+        {"\xF0\x9F\x9A\x80", true},   // U+1F680
+        {"\xEF\xBF\xBF", true},       // U+FFFF is a valid scalar value
     };
     for (const Case& c : cases) EXPECT_EQ(isValidUTF8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
@@ -53,10 +53,22 @@ TEST(TextDecoding, ReadsUTF16AfterItsByteOrderMark) {
         {"surrogatePair", "\xFF\xFE\x3D\xD8\x00\xDE"s, "\U0001F600"},
         {"nonLatinScript", "\xFE\xFF\x65\xE5\x67\x2C"s, "\u65E5\u672C"},
         {"onlyTheMark", "\xFF\xFE"s, ""},
-        {"loneHighSurrogate", "\xFF\xFE\x3D\xD8" "a\0"s, "\uFFFDa"},
-        {"loneLowSurrogate", "\xFF\xFE\x00\xDE" "a\0"s, "\uFFFDa"},
-        {"highSurrogateAtTheEnd", "\xFF\xFE" "a\0\x3D\xD8"s, "a\uFFFD"},
-        {"oddFinalByte", "\xFF\xFE" "a\0b"s, "a\uFFFD"},
+        {"loneHighSurrogate",
+         "\xFF\xFE\x3D\xD8"
+         "a\0"s,
+         "\uFFFDa"},
+        {"loneLowSurrogate",
+         "\xFF\xFE\x00\xDE"
+         "a\0"s,
+         "\uFFFDa"},
+        {"highSurrogateAtTheEnd",
+         "\xFF\xFE"
+         "a\0\x3D\xD8"s,
+         "a\uFFFD"},
+        {"oddFinalByte",
+         "\xFF\xFE"
+         "a\0b"s,
+         "a\uFFFD"},
         {"frontMatterFenceAtTheStart", "\xFF\xFE-\0-\0-\0\n\0"s, "---\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(decodeDocumentText(c.bytes), c.text) << c.name;

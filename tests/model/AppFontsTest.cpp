@@ -33,9 +33,9 @@ TEST(AppFonts, TheBundledFontsAnswerToTheirFamilyNames) {
 
     const auto registered = registerFonts(fonts);
 
-    EXPECT_EQ(registered, (std::vector<std::filesystem::path>{fonts / "Newsreader-Variable.ttf",
-                                                              fonts / "Geist-Variable.ttf",
-                                                              fonts / "GeistMono-Variable.ttf"}));
+    EXPECT_EQ(registered,
+              (std::vector<std::filesystem::path>{fonts / "Newsreader-Variable.ttf", fonts / "Geist-Variable.ttf",
+                                                  fonts / "GeistMono-Variable.ttf"}));
     EXPECT_EQ(matchedFile("Newsreader"), fonts / "Newsreader-Variable.ttf");
     EXPECT_EQ(matchedFile("Geist"), fonts / "Geist-Variable.ttf");
     EXPECT_EQ(matchedFile("GeistMono"), fonts / "GeistMono-Variable.ttf");
@@ -43,8 +43,9 @@ TEST(AppFonts, TheBundledFontsAnswerToTheirFamilyNames) {
 
 TEST(AppFonts, MissingFilesAreSkipped) {
     test::TemporaryDirectory fonts;
-    std::filesystem::copy_file(std::filesystem::path(INKWARDEN_BIN_DIR) / "Inkwarden_InkwardenApp.bundle/fonts/Geist-Variable.ttf",
-                               fonts / "Geist-Variable.ttf");
+    std::filesystem::copy_file(
+        std::filesystem::path(INKWARDEN_BIN_DIR) / "Inkwarden_InkwardenApp.bundle/fonts/Geist-Variable.ttf",
+        fonts / "Geist-Variable.ttf");
     EXPECT_EQ(registerFonts(fonts.path()), std::vector<std::filesystem::path>{fonts / "Geist-Variable.ttf"});
 }
 

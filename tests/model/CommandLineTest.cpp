@@ -1,7 +1,7 @@
 #include "InkwardenApp/Model/CommandLine.h"
 
-#include "support/TemporaryDirectory.h"
 #include "support/CaseName.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,10 +30,10 @@ TEST(CommandLine, KeepsReadableMarkdownFilesInOrderAndSkipsTheRest) {
     fs::create_directories(root / "folder.md");
     fs::create_symlink(root / "docs" / "a.md", root / "link.markdown");
 
-    const auto documents = commandLineDocuments(
-        {"docs/B.MD", "--help", "", "docs/missing.md", "docs/page.rst", "docs/plain", "folder.md",
-         (root / "docs" / ".." / "docs" / "notes.txt").string(), "link.markdown", "docs/a.md"},
-        root);
+    const auto documents =
+        commandLineDocuments({"docs/B.MD", "--help", "", "docs/missing.md", "docs/page.rst", "docs/plain", "folder.md",
+                              (root / "docs" / ".." / "docs" / "notes.txt").string(), "link.markdown", "docs/a.md"},
+                             root);
     // A link is opened as its target, and judged by the target's name.
     EXPECT_THAT(documents, ElementsAre(root / "docs" / "B.MD", root / "docs" / "notes.txt", root / "docs" / "a.md",
                                        root / "docs" / "a.md"));
@@ -51,15 +51,12 @@ void PrintTo(const ParseRow& row, std::ostream* out) { *out << row.name; }
 
 class CommandLineParse : public ::testing::TestWithParam<ParseRow> {};
 
-TEST_P(CommandLineParse, SortsArguments) {
-    EXPECT_EQ(parseCommandLine(GetParam().arguments), GetParam().expected);
-}
+TEST_P(CommandLineParse, SortsArguments) { EXPECT_EQ(parseCommandLine(GetParam().arguments), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, CommandLineParse,
     ::testing::Values(
-        ParseRow{"NoArguments", {}, {}},
-        ParseRow{"PathsInOrder", {"b.md", "a.md"}, {Kind::open, {"b.md", "a.md"}, {}}},
+        ParseRow{"NoArguments", {}, {}}, ParseRow{"PathsInOrder", {"b.md", "a.md"}, {Kind::open, {"b.md", "a.md"}, {}}},
         ParseRow{"HelpWinsOverPaths", {"a.md", "--help"}, {Kind::help, {"a.md"}, {}}},
         ParseRow{"ShortHelp", {"-h"}, {Kind::help, {}, {}}},
         ParseRow{"FirstOfHelpAndVersionDecides", {"--version", "--help"}, {Kind::version, {}, {}}},

@@ -2,12 +2,12 @@
 // Writers run in forked children that are killed with SIGKILL at random points (a fixed seed, so a
 // failure can be replayed); the disk conditions are made in a private mount namespace.
 
-#include "support/CaseName.h"
 #include "InkwardenApp/Model/FileHistory.h"
 #include "InkwardenApp/Model/PerformanceMetrics.h"
 #include "InkwardenApp/Platform/FilePreferences.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenApp/Platform/WallClock.h"
+#include "support/CaseName.h"
 
 #include "support/LogCapture.h"
 #include "support/TemporaryDirectory.h"
@@ -74,7 +74,8 @@ std::string firstReport(int fd) {
 // Everything the child reported, line by line, once it has ended, after what already arrived.
 std::vector<std::string> reportedLines(int fd, std::string text = {}) {
     char buffer[4096];
-    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(count));
+    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(count));
     ::close(fd);
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -170,7 +171,8 @@ TEST(CrashConsistency, PreferencesKilledMidWriteHoldTheOldOrTheNewValueOfEveryKe
         const long front = timeline.files().empty() ? -1 : stepIn(timeline.files().front().url.string());
         EXPECT_THAT(allowed(timelineStep, 1), ::testing::Contains(front));
         if (front >= 0) {
-            EXPECT_EQ(timeline.files().size(), std::min<std::size_t>(FileHistory::maximumEntries, static_cast<std::size_t>((front + 1) / 2)));
+            EXPECT_EQ(timeline.files().size(),
+                      std::min<std::size_t>(FileHistory::maximumEntries, static_cast<std::size_t>((front + 1) / 2)));
         }
         timelineStep = front;
 
@@ -234,11 +236,9 @@ struct DiskCase {
 void fillUp(const fs::path& mount) {
     const int fd = ::open((mount / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     const std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
     // Down to the last bytes, so that a write can stop halfway.
-    while (::write(fd, "x", 1) > 0) {
-    }
+    while (::write(fd, "x", 1) > 0) {}
     ::close(fd);
 }
 
@@ -252,8 +252,8 @@ class DiskConditionTest : public ::testing::TestWithParam<DiskCase> {};
 
 // Runs in the child, in a mount namespace of its own; reports "name value" lines.
 void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
-    if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0) {
         report(out, "skip cannot mount a tmpfs here (needs root)");
         return;
     }
@@ -278,7 +278,8 @@ void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
     // The next session: it reads what was stored, and changes both keys several times.
     FilePreferences preferences(file);
     FileHistory history(preferences, scheduler, WallClock::system());
-    report(out, "loaded " + std::to_string(history.files().size()) + " " + preferences.string("appearance").value_or(""));
+    report(out,
+           "loaded " + std::to_string(history.files().size()) + " " + preferences.string("appearance").value_or(""));
     preferences.setString("appearance", "light");
     for (const char* name : {"c.md", "d.md", "e.md"}) {
         history.recordOpen(mount / name);
@@ -286,8 +287,8 @@ void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
     }
     for (int i = 0; i < 200; ++i) metrics.record("render_ms", i, "after");
     metrics.waitUntilIdle();
-    report(out, std::string("kept ") + (preferences.string("appearance").value_or("") == "light" ? "light " : "lost ") +
-                    std::to_string(history.files().size()));
+    report(out, std::string("kept ") + (preferences.string("appearance").value_or("") == "light" ? "light " : "lost ")
+                    + std::to_string(history.files().size()));
     report(out, std::string("file ") + (test::readFile(file) == before ? "unchanged" : "changed"));
     for (const auto& line : log.lines()) {
         if (line.level == LogLevel::error) report(out, "error " + line.category + ": " + line.message);
@@ -302,7 +303,8 @@ void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
     history.flushPendingSave();
     FilePreferences reread(file);
     FileHistory rereadHistory(reread, scheduler, WallClock::system());
-    report(out, "saved " + std::to_string(rereadHistory.files().size()) + " " + reread.string("appearance").value_or(""));
+    report(out,
+           "saved " + std::to_string(rereadHistory.files().size()) + " " + reread.string("appearance").value_or(""));
 }
 
 TEST_P(DiskConditionTest, TheReaderRunsSaysOnceWhyItCannotSaveAndLosesNothing) {
@@ -323,19 +325,19 @@ TEST_P(DiskConditionTest, TheReaderRunsSaysOnceWhyItCannotSaveAndLosesNothing) {
     EXPECT_THAT(by["temporaries"], ::testing::ElementsAre("0"));
     EXPECT_THAT(by["saved"], ::testing::ElementsAre("6 light"));
     // One line from the preferences, one from the metrics, each naming the cause.
-    EXPECT_THAT(by["error"], ::testing::ElementsAre(::testing::AllOf(::testing::StartsWith("Preferences: "),
-                                                                     ::testing::HasSubstr(GetParam().reason)),
-                                                    ::testing::AllOf(::testing::StartsWith("Performance: "),
-                                                                     ::testing::HasSubstr(GetParam().reason))));
+    EXPECT_THAT(by["error"],
+                ::testing::ElementsAre(
+                    ::testing::AllOf(::testing::StartsWith("Preferences: "), ::testing::HasSubstr(GetParam().reason)),
+                    ::testing::AllOf(::testing::StartsWith("Performance: "), ::testing::HasSubstr(GetParam().reason))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DiskConditionTest,
-    ::testing::Values(
-        DiskCase{"FullDisk", "No space left on device", fillUp, [](const fs::path& mount) { fs::remove(mount / "filler"); }},
-        DiskCase{"ReadOnlyFolder", "Read-only file system", [](const fs::path& mount) { remount(mount, MS_RDONLY); },
-                 [](const fs::path& mount) { remount(mount, 0); }}),
-    inkwarden::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, DiskConditionTest,
+                         ::testing::Values(DiskCase{"FullDisk", "No space left on device", fillUp,
+                                                    [](const fs::path& mount) { fs::remove(mount / "filler"); }},
+                                           DiskCase{"ReadOnlyFolder", "Read-only file system",
+                                                    [](const fs::path& mount) { remount(mount, MS_RDONLY); },
+                                                    [](const fs::path& mount) { remount(mount, 0); }}),
+                         inkwarden::test::CaseName());
 
 }  // namespace
 }  // namespace inkwarden

@@ -1,11 +1,11 @@
 #include "InkwardenApp/Model/DocumentPaneModel.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "support/CaseName.h"
 #include "support/GermanNumbers.h"
 #include "support/LogCapture.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
-#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -52,11 +52,11 @@ protected:
     }
 
     DocumentPaneModel& pane(const fs::path& url) {
-        model = std::make_unique<DocumentPaneModel>(
-            url, AppearanceMode::automatic, service, scheduler,
-            [this](std::string_view metric, double ms, std::string_view context) {
-                metrics.push_back({std::string(metric), ms, std::string(context)});
-            });
+        model =
+            std::make_unique<DocumentPaneModel>(url, AppearanceMode::automatic, service, scheduler,
+                                                [this](std::string_view metric, double ms, std::string_view context) {
+                                                    metrics.push_back({std::string(metric), ms, std::string(context)});
+                                                });
         model->changed().connect([this] { ++changes; });
         return *model;
     }
@@ -132,7 +132,8 @@ TEST_F(DocumentPaneModelTest, SwitchingKeepsThePageUntilTheNewDocumentArrives) {
 
     EXPECT_EQ(p.webView().html, "<p>beta</p>");
     EXPECT_EQ(p.webView().baseURL, b.parent_path());
-    EXPECT_THAT(metrics, ElementsAre(Metric{"render_ms", 0.0, "appear"}, Metric{"switch_render_ms", 0.0, "url-change"}));
+    EXPECT_THAT(metrics,
+                ElementsAre(Metric{"render_ms", 0.0, "appear"}, Metric{"switch_render_ms", 0.0, "url-change"}));
 }
 
 TEST_F(DocumentPaneModelTest, OnlyTheLastOfThreeQuickSwitchesIsAppliedOrLogged) {
@@ -183,14 +184,17 @@ const std::string noticeStart =
 INSTANTIATE_TEST_SUITE_P(
     DocumentPaneModel, DocumentPaneFailureTest,
     ::testing::Values(
-        FailureCase{"Missing", "gone.md", -1,
-                    noticeStart + "<strong>File not found</strong><br><span style=\"font-size:0.85em;\">gone.md</span></p>"},
-        FailureCase{"TooLarge", "big.md", 10'000'001,
-                    noticeStart +
-                        "<strong>File exceeds 10 MB limit</strong><br><span style=\"font-size:0.85em;\">big.md</span></p>"},
+        FailureCase{
+            "Missing", "gone.md", -1,
+            noticeStart + "<strong>File not found</strong><br><span style=\"font-size:0.85em;\">gone.md</span></p>"},
+        FailureCase{
+            "TooLarge", "big.md", 10'000'001,
+            noticeStart
+                + "<strong>File exceeds 10 MB limit</strong><br><span style=\"font-size:0.85em;\">big.md</span></p>"},
         FailureCase{"NameEscaped", "a<b>&\"'.md", -1,
-                    noticeStart + "<strong>File not found</strong><br><span style=\"font-size:0.85em;\">"
-                                  "a&lt;b&gt;&amp;&quot;&#39;.md</span></p>"}),
+                    noticeStart
+                        + "<strong>File not found</strong><br><span style=\"font-size:0.85em;\">"
+                          "a&lt;b&gt;&amp;&quot;&#39;.md</span></p>"}),
     test::CaseName());
 
 TEST(FailureFragment, NamesEachError) {

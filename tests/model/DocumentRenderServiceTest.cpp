@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -217,30 +217,38 @@ TEST_F(DocumentRenderServiceTest, TheFingerprintIsSizeTimeWithItsFractionAndFile
     };
     const Case cases[] = {
         // Content changed in place while size, time and file number stay: the old rendering stays.
-        {"same size, time and file", [](const fs::path& path, const std::string& text) {
+        {"same size, time and file",
+         [](const fs::path& path, const std::string& text) {
              const auto time = modificationTime(path);
              writeFile(path, text);
              setModificationTime(path, time);
-         }, true},
-        {"time differs in its fraction only", [](const fs::path& path, const std::string& text) {
+         },
+         true},
+        {"time differs in its fraction only",
+         [](const fs::path& path, const std::string& text) {
              auto time = modificationTime(path);
              writeFile(path, text);
              time.tv_nsec = (time.tv_nsec + 1000) % 1'000'000'000;
              setModificationTime(path, time);
-         }, false},
+         },
+         false},
         // A save by replacement brings a new file number even when size and time match.
-        {"replaced by another file", [](const fs::path& path, const std::string& text) {
+        {"replaced by another file",
+         [](const fs::path& path, const std::string& text) {
              const auto time = modificationTime(path);
              const fs::path temporary = path.string() + ".tmp";
              writeFile(temporary, text);
              setModificationTime(temporary, time);
              fs::rename(temporary, path);
-         }, false},
-        {"size differs", [](const fs::path& path, const std::string& text) {
+         },
+         false},
+        {"size differs",
+         [](const fs::path& path, const std::string& text) {
              const auto time = modificationTime(path);
              writeFile(path, text + "\n");
              setModificationTime(path, time);
-         }, false},
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +292,8 @@ TEST_F(DocumentRenderServiceTest, TheLeastRecentlyUsedOfSixtyFiveFilesIsEvicted)
         SCOPED_TRACE(c.name);
         DocumentRenderService fresh(scheduler, DocumentRenderService::renderMarkdownDocument);
         std::vector<fs::path> files;
-        for (int i = 0; i < 65; ++i) files.push_back(file(c.name + std::to_string(i) + ".md", "# " + std::to_string(i) + "\n"));
+        for (int i = 0; i < 65; ++i)
+            files.push_back(file(c.name + std::to_string(i) + ".md", "# " + std::to_string(i) + "\n"));
         std::vector<RenderRequest> handles;
         const auto ignore = [](DocumentRenderResult) {};
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -295,7 +304,8 @@ TEST_F(DocumentRenderServiceTest, TheLeastRecentlyUsedOfSixtyFiveFilesIsEvicted)
         EXPECT_EQ(order.size(), DocumentRenderService::maxCacheEntries);
         std::vector<fs::path> expected;
         for (std::size_t i = 0; i < files.size(); ++i) {
-            if (i != c.evicted && !(c.hitFirstBeforeTheLast && i == 0)) expected.push_back(DocumentRenderService::canonicalKey(files[i]));
+            if (i != c.evicted && !(c.hitFirstBeforeTheLast && i == 0))
+                expected.push_back(DocumentRenderService::canonicalKey(files[i]));
         }
         if (c.hitFirstBeforeTheLast) expected.insert(expected.end() - 1, DocumentRenderService::canonicalKey(files[0]));
         EXPECT_EQ(order, expected);
@@ -529,8 +539,8 @@ TEST_F(DocumentRenderServiceEngineTest, ARequestIsAnsweredWhileAnEarlierRenderIs
 TEST_F(DocumentRenderServiceTest, ADocumentThatTakesTooLongIsStoppedWhileOthersAreServed) {
     const auto helper = RenderHelperPool::locateHelper();
     ASSERT_TRUE(helper.has_value());
-    DocumentRenderService isolated(
-        scheduler, std::make_unique<RenderHelperPool>(RenderHelperPool::Options{.executable = *helper, .cpuLimit = 1s}));
+    DocumentRenderService isolated(scheduler, std::make_unique<RenderHelperPool>(
+                                                  RenderHelperPool::Options{.executable = *helper, .cpuLimit = 1s}));
     const fs::path slow = file("wide.md", test::wideTable(40'000));
     const fs::path quick = file("quick.md", "# quick\n");
     std::optional<DocumentRenderResult> slowAnswer;

@@ -1,10 +1,10 @@
 #include "InkwardenApp/Model/FileHistory.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "support/CaseName.h"
 #include "support/LogCapture.h"
 #include "support/PinnedTimeZone.h"
 #include "support/TemporaryDirectory.h"
-#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -121,7 +121,8 @@ TEST_F(FileHistoryTest, TheHundredAndFirstDocumentDropsTheBackOfTheList) {
 TEST_F(FileHistoryTest, ALongerStoredHistoryLoadsWholeAndIsTrimmedByTheNextRecord) {
     std::string json = "[";
     for (int i = 0; i < 150; ++i) {
-        json += (i ? "," : "") + std::string("{\"url\":\"file:///stored/") + std::to_string(i) + ".md\",\"openedAt\":1}";
+        json +=
+            (i ? "," : "") + std::string("{\"url\":\"file:///stored/") + std::to_string(i) + ".md\",\"openedAt\":1}";
     }
     preferences.setString(key, json + "]");
     EXPECT_EQ(history().files().size(), 150u);
@@ -168,8 +169,8 @@ TEST_F(FileHistoryTest, StoredFormIsCompactWithCreationDateOnlyWhenKnown) {
         "{\"url\":\"file:///notes/plain.markdown\",\"openedAt\":-3.5}]";
     preferences.setString(key, json);
     ASSERT_EQ(history().files().size(), 2u);
-    EXPECT_EQ(history().files()[0],
-              (HistoryFile{"/notes/My Notes\xC3\xA9.md", referenceDate + 740000000s + 250ms, referenceDate + 600000000s}));
+    EXPECT_EQ(history().files()[0], (HistoryFile{"/notes/My Notes\xC3\xA9.md", referenceDate + 740000000s + 250ms,
+                                                 referenceDate + 600000000s}));
     EXPECT_EQ(history().files()[1], (HistoryFile{"/notes/plain.markdown", referenceDate - 3500ms, std::nullopt}));
 
     // A change that leaves both entries alone writes them back exactly as they were stored.
@@ -275,7 +276,8 @@ TEST_F(FileHistoryTest, LoadingKeepsTheFrontmostOfEntriesThatNameOneDocument) {
 
     history().remove("/elsewhere.md");
     history().flushPendingSave();
-    EXPECT_EQ(stored(), "[{\"url\":" + url(real) + ",\"openedAt\":3},{\"url\":" + url(root / "b.md") + ",\"openedAt\":2}]");
+    EXPECT_EQ(stored(),
+              "[{\"url\":" + url(real) + ",\"openedAt\":3},{\"url\":" + url(root / "b.md") + ",\"openedAt\":2}]");
 }
 
 TEST_F(FileHistoryTest, EveryMutationCountsButOnlyRealChangesNotify) {
@@ -328,10 +330,14 @@ TEST(HistoryFile, DisplayNameDropsOneMarkdownSuffix) {
         const char* path;
         const char* name;
     } cases[] = {
-        {"/a/notes.md", "notes"},          {"/a/notes.markdown", "notes"},
-        {"/a/notes.md.md", "notes.md"},    {"/a/NOTES.MD", "NOTES.MD"},
-        {"/a/.md", ""},                    {"/a/notes.txt", "notes.txt"},
-        {"/a/notes.mdown", "notes.mdown"}, {"/a/notes", "notes"},
+        {"/a/notes.md", "notes"},
+        {"/a/notes.markdown", "notes"},
+        {"/a/notes.md.md", "notes.md"},
+        {"/a/NOTES.MD", "NOTES.MD"},
+        {"/a/.md", ""},
+        {"/a/notes.txt", "notes.txt"},
+        {"/a/notes.mdown", "notes.mdown"},
+        {"/a/notes", "notes"},
     };
     for (const auto& c : cases) EXPECT_EQ((HistoryFile{c.path, {}, {}}.displayName()), c.name) << c.path;
 }
@@ -376,8 +382,7 @@ TEST_P(FileHistoryGrouping, SortsByCalendarDaysInTheUsersZone) {
     EXPECT_EQ(groupHistoryFiles({entry}, c.now), (std::vector<HistorySection>{{c.group, {entry}}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(FileHistory, FileHistoryGrouping, ::testing::ValuesIn(groupCases()),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(FileHistory, FileHistoryGrouping, ::testing::ValuesIn(groupCases()), test::CaseName());
 
 TEST_F(FileHistoryTest, GroupsKeepTimelineOrderAndAreRecomputedOnlyByAChange) {
     clock.set(localTime(2024, 5, 1, 12, 0));

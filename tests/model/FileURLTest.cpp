@@ -16,7 +16,9 @@ TEST(FileURL, EncodesEveryByteOutsideThePathCharacters) {
         {"/a b/c%d?e#f.md", "file:///a%20b/c%25d%3Fe%23f.md"},
         {"/caf\xC3\xA9/\xE6\x97\xA5.md", "file:///caf%C3%A9/%E6%97%A5.md"},
         {"/keep/-._~!$&'()*+,;=:@", "file:///keep/-._~!$&'()*+,;=:@"},
-        {"/bad\xFF" "byte\n", "file:///bad%FFbyte%0A"},
+        {"/bad\xFF"
+         "byte\n",
+         "file:///bad%FFbyte%0A"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fileURLString(c.path), c.url) << c.path;

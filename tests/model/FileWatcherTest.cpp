@@ -1,11 +1,11 @@
 #include "InkwardenApp/Model/FileWatcher.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 
+#include "support/CaseName.h"
 #include "support/GermanNumbers.h"
 #include "support/MainLoop.h"
 #include "support/SavePatterns.h"
 #include "support/TemporaryDirectory.h"
-#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +105,8 @@ protected:
     void TearDown() override { Log::setSinkForTesting({}); }
 
     std::unique_ptr<FileWatcher> watch() {
-        return FileWatcher::create(document, [this] { changes.push_back(elapsedMs()); }, scheduler);
+        return FileWatcher::create(
+            document, [this] { changes.push_back(elapsedMs()); }, scheduler);
     }
     long elapsedMs() const { return (scheduler.now() - start) / 1ms; }
     // Lets the watcher read what the kernel has queued, then moves virtual time on.
@@ -183,7 +184,8 @@ TEST_F(FileWatcherTiming, WhenTheFolderGoesTooTheBackOffFindsTheFileAgain) {
     const fs::path folder = directory / "docs";
     const fs::path nested = folder / "doc.md";
     writeFile(nested, "# one\n");
-    auto watcher = FileWatcher::create(nested, [this] { changes.push_back(elapsedMs()); }, scheduler);
+    auto watcher = FileWatcher::create(
+        nested, [this] { changes.push_back(elapsedMs()); }, scheduler);
     ASSERT_NE(watcher, nullptr);
     fs::remove_all(folder);
     advance(1s);
@@ -241,7 +243,6 @@ TEST_F(FileWatcherTiming, ReleaseCancelsPendingWorkAndClosesTheDescriptor) {
     advance(10s);
     EXPECT_TRUE(changes.empty());
 }
-
 
 ino_t inodeOf(const fs::path& path) {
     struct stat status {};

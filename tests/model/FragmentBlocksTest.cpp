@@ -37,36 +37,40 @@ TEST_P(FragmentBlocksSplitTest, SplitsAtTopLevelElementsOnly) {
     EXPECT_EQ(joined, c.html);
 }
 
-INSTANTIATE_TEST_SUITE_P(FragmentBlocks, FragmentBlocksSplitTest, testing::Values(
-    SplitCase{"Empty", "", std::vector<std::string>{}},
-    SplitCase{"RenderedBlocks", "<h1 id=\"t\">T</h1>\n\n<p>a <em>b</em></p>\n\n<hr>\n\n<pre><code>&lt;x&gt;\n\n</code></pre>\n",
-              std::vector<std::string>{"h1,#", "p,#", "hr,#", "pre,#"}},
-    SplitCase{"NestedListsAndQuotes", "<ul>\n<li><p>a</p>\n<ol start=\"3\">\n<li>b</li>\n</ol>\n</li>\n</ul>\n\n<blockquote>\n<p>q</p>\n</blockquote>\n",
-              std::vector<std::string>{"ul,#", "blockquote,#"}},
-    SplitCase{"Table", "<table>\n<thead>\n<tr>\n<th style=\"text-align:left\">a</th>\n</tr>\n</thead>\n</table>\n",
-              std::vector<std::string>{"table,#"}},
-    SplitCase{"LeadingTextAndInlineRawHTML", "x <b>y</b><img src=\"a.png\">\n",
-              std::vector<std::string>{"#,b", "img,#"}},
-    SplitCase{"TaskItemsKeepTheirParagraphEnd",
-              "<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" disabled> a</p>\n</li>\n</ul>\n",
-              std::vector<std::string>{"ul,#"}},
-    SplitCase{"TopLevelParagraphEnd", "</p>\n<p>a</p>", std::vector<std::string>{"p,#", "p"}},
-    SplitCase{"AttributeNamesWithQuotesAndLessThan",
-              "<fixcard snippets=\"{[\" '<suspense=\"\" fallback=\"{…}\">x</fixcard>\n",
-              std::vector<std::string>{"fixcard,#"}},
-    SplitCase{"QuotedGreaterThan", "<a href=\"x\" title=\"a>b\">t</a>", std::vector<std::string>{"a"}},
-    SplitCase{"Unclosed", "<p>a", std::nullopt},
-    SplitCase{"Misnested", "<b><i>x</b></i>", std::nullopt},
-    SplitCase{"StrayEndTag", "</div>", std::nullopt},
-    SplitCase{"ParagraphEndInsideParagraph", "<p><b></p></b>", std::nullopt},
-    SplitCase{"RawTextElement", "<p>a</p>\n<xmp><p></xmp>", std::nullopt},
-    SplitCase{"Plaintext", "<plaintext>rest", std::nullopt},
-    SplitCase{"NoscriptWithScriptsOn", "<noscript><p>a</p></noscript>", std::nullopt},
-    SplitCase{"Template", "<template><td>x</td></template>", std::nullopt},
-    SplitCase{"TablePartOutsideTable", "<div><td>x</td></div>", std::nullopt},
-    SplitCase{"AnchorInAnchor", "<a href=\"x\"><a href=\"y\">b</a></a>", std::nullopt},
-    SplitCase{"Comment", "<!-- x --><p>a</p>", std::nullopt},
-    SplitCase{"SelfClosingNonVoid", "<div/>x", std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(
+    FragmentBlocks, FragmentBlocksSplitTest,
+    testing::Values(
+        SplitCase{"Empty", "", std::vector<std::string>{}},
+        SplitCase{"RenderedBlocks",
+                  "<h1 id=\"t\">T</h1>\n\n<p>a <em>b</em></p>\n\n<hr>\n\n<pre><code>&lt;x&gt;\n\n</code></pre>\n",
+                  std::vector<std::string>{"h1,#", "p,#", "hr,#", "pre,#"}},
+        SplitCase{"NestedListsAndQuotes",
+                  "<ul>\n<li><p>a</p>\n<ol "
+                  "start=\"3\">\n<li>b</li>\n</ol>\n</li>\n</ul>\n\n<blockquote>\n<p>q</p>\n</blockquote>\n",
+                  std::vector<std::string>{"ul,#", "blockquote,#"}},
+        SplitCase{"Table", "<table>\n<thead>\n<tr>\n<th style=\"text-align:left\">a</th>\n</tr>\n</thead>\n</table>\n",
+                  std::vector<std::string>{"table,#"}},
+        SplitCase{"LeadingTextAndInlineRawHTML", "x <b>y</b><img src=\"a.png\">\n",
+                  std::vector<std::string>{"#,b", "img,#"}},
+        SplitCase{"TaskItemsKeepTheirParagraphEnd",
+                  "<ul>\n<li class=\"task-list-item\"><input type=\"checkbox\" disabled> a</p>\n</li>\n</ul>\n",
+                  std::vector<std::string>{"ul,#"}},
+        SplitCase{"TopLevelParagraphEnd", "</p>\n<p>a</p>", std::vector<std::string>{"p,#", "p"}},
+        SplitCase{"AttributeNamesWithQuotesAndLessThan",
+                  "<fixcard snippets=\"{[\" '<suspense=\"\" fallback=\"{…}\">x</fixcard>\n",
+                  std::vector<std::string>{"fixcard,#"}},
+        SplitCase{"QuotedGreaterThan", "<a href=\"x\" title=\"a>b\">t</a>", std::vector<std::string>{"a"}},
+        SplitCase{"Unclosed", "<p>a", std::nullopt}, SplitCase{"Misnested", "<b><i>x</b></i>", std::nullopt},
+        SplitCase{"StrayEndTag", "</div>", std::nullopt},
+        SplitCase{"ParagraphEndInsideParagraph", "<p><b></p></b>", std::nullopt},
+        SplitCase{"RawTextElement", "<p>a</p>\n<xmp><p></xmp>", std::nullopt},
+        SplitCase{"Plaintext", "<plaintext>rest", std::nullopt},
+        SplitCase{"NoscriptWithScriptsOn", "<noscript><p>a</p></noscript>", std::nullopt},
+        SplitCase{"Template", "<template><td>x</td></template>", std::nullopt},
+        SplitCase{"TablePartOutsideTable", "<div><td>x</td></div>", std::nullopt},
+        SplitCase{"AnchorInAnchor", "<a href=\"x\"><a href=\"y\">b</a></a>", std::nullopt},
+        SplitCase{"Comment", "<!-- x --><p>a</p>", std::nullopt},
+        SplitCase{"SelfClosingNonVoid", "<div/>x", std::nullopt}),
     inkwarden::test::CaseName());
 
 TEST(FragmentBlocksTest, UpdateKeepsTheEqualBlocksAtBothEnds) {
@@ -134,8 +138,7 @@ TEST(FragmentBlocksTest, PartsCutAtBlockStartsWithOffsetsInUTF16) {
     const std::string html = "<p>aaaaaa</p>\n<p>é😀bb</p>\n<h2>cc</h2>\n<p>😀😀d</p>\n";
     const auto parts = FragmentBlocks::parts(html, 10, 10);
     ASSERT_TRUE(parts);
-    EXPECT_THAT(pageParts(*parts),
-                ElementsAre("<p>aaaaaa</p>\n", "<p>é😀bb</p>\n", "<h2>cc</h2>\n", "<p>😀😀d</p>\n"));
+    EXPECT_THAT(pageParts(*parts), ElementsAre("<p>aaaaaa</p>\n", "<p>é😀bb</p>\n", "<h2>cc</h2>\n", "<p>😀😀d</p>\n"));
 
     const auto two = FragmentBlocks::parts(html, 20, 1000);
     ASSERT_TRUE(two);
@@ -144,8 +147,8 @@ TEST(FragmentBlocksTest, PartsCutAtBlockStartsWithOffsetsInUTF16) {
 }
 
 TEST(FragmentBlocksTest, NoPartsForShortOrUnsplittableFragments) {
-    EXPECT_FALSE(FragmentBlocks::parts("<p>a</p>\n<p>b</p>\n", 100, 10));   // all of it fits the first part
-    EXPECT_FALSE(FragmentBlocks::parts("<p>aaaaaaaaaaaaaaaa</p>\n", 4, 4));   // one block
+    EXPECT_FALSE(FragmentBlocks::parts("<p>a</p>\n<p>b</p>\n", 100, 10));    // all of it fits the first part
+    EXPECT_FALSE(FragmentBlocks::parts("<p>aaaaaaaaaaaaaaaa</p>\n", 4, 4));  // one block
     EXPECT_FALSE(FragmentBlocks::parts("<p>a</p>\n<xmp>b</xmp>\n<p>c</p>\n", 4, 4));
 }
 

@@ -130,16 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
                        v.scrollFraction = {};
                    },
                    {}},
-        UpdateCase{"DarkToAuto", [](MarkdownWebView& v) { v.appearanceMode = AppearanceMode::automatic; },
+        UpdateCase{"DarkToAuto",
+                   [](MarkdownWebView& v) { v.appearanceMode = AppearanceMode::automatic; },
                    {"eval setTheme(null)"}},
-        UpdateCase{"DarkToLight", [](MarkdownWebView& v) { v.appearanceMode = AppearanceMode::light; },
+        UpdateCase{"DarkToLight",
+                   [](MarkdownWebView& v) { v.appearanceMode = AppearanceMode::light; },
                    {"eval setTheme('light')"}},
-        UpdateCase{"NewFragment", [](MarkdownWebView& v) { v.html = "<p>two</p>"; },
+        UpdateCase{"NewFragment",
+                   [](MarkdownWebView& v) { v.html = "<p>two</p>"; },
                    {"call updateContent(html); html=<p>two</p>"}},
         UpdateCase{"FragmentWithQuotesTravelsAsAnArgument",
                    [](MarkdownWebView& v) { v.html = "<p>\"');alert(1)//</p>"; },
                    {"call updateContent(html); html=<p>\"');alert(1)//</p>"}},
-        UpdateCase{"OtherFolderSameFragment", [](MarkdownWebView& v) { v.baseURL = "/other"; },
+        UpdateCase{"OtherFolderSameFragment",
+                   [](MarkdownWebView& v) { v.baseURL = "/other"; },
                    {"load [dark]<p>one</p> @ file:///other/"}},
         UpdateCase{"OtherFolderNewFragment",
                    [](MarkdownWebView& v) {
@@ -148,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"load [dark]<p>two</p> @ file:///other/"}},
         UpdateCase{"NoFolder", [](MarkdownWebView& v) { v.baseURL.reset(); }, {"load [dark]<p>one</p> @ about:blank"}},
-        UpdateCase{"FindQuery", [](MarkdownWebView& v) { v.findQuery = "new"; },
-                   {"call findInPage(query); query=new"}},
-        UpdateCase{"FindQueryCleared", [](MarkdownWebView& v) { v.findQuery.clear(); }, {"call findInPage(query); query="}},
+        UpdateCase{"FindQuery", [](MarkdownWebView& v) { v.findQuery = "new"; }, {"call findInPage(query); query=new"}},
+        UpdateCase{
+            "FindQueryCleared", [](MarkdownWebView& v) { v.findQuery.clear(); }, {"call findInPage(query); query="}},
         UpdateCase{"NextRaisedByTwo", [](MarkdownWebView& v) { v.findNextCounter = 5; }, {"eval findNext();"}},
         UpdateCase{"PreviousLowered", [](MarkdownWebView& v) { v.findPrevCounter = 1; }, {"eval findPrev();"}},
         UpdateCase{"Print", [](MarkdownWebView& v) { v.printCounter = 4; }, {"print"}},
@@ -208,9 +212,8 @@ TEST_F(MarkdownWebViewTest, ChangedBlocksAloneTravelWhenBothEndsStay) {
     settled();
     view.html = "<h1 id=\"a\">A</h1>\n\n<p>two</p>\n\n<p>end</p>\n";
     coordinator->update(view);
-    EXPECT_THAT(page.takeCalls(),
-                ElementsAre("call updateContentBlocks(shownShape, keepFront, keepBack, html); "
-                            "shownShape=h1,# p,# p,# keepFront=1 keepBack=1 html=<p>two</p>\n\n"));
+    EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContentBlocks(shownShape, keepFront, keepBack, html); "
+                                              "shownShape=h1,# p,# p,# keepFront=1 keepBack=1 html=<p>two</p>\n\n"));
 }
 
 TEST_F(MarkdownWebViewTest, RefusedBlockUpdateReplacesTheWholeContentWithTheLatest) {
@@ -330,8 +333,8 @@ std::string partedContent(const std::string& firstCall, std::string_view prefix,
     }
     const std::size_t cuts = appendCall.rfind(" cuts=");
     if (cuts == std::string::npos || appendCall.size() == cuts + 6) return "no cuts";
-    return firstCall.substr(prefix.size(), firstCall.size() - prefix.size() - suffix.size()) +
-           appendCall.substr(appendPrefix.size(), cuts - appendPrefix.size());
+    return firstCall.substr(prefix.size(), firstCall.size() - prefix.size() - suffix.size())
+           + appendCall.substr(appendPrefix.size(), cuts - appendPrefix.size());
 }
 
 TEST_F(MarkdownWebViewTest, LongContentGoesFirstScreensFirstAndTheRestAppended) {
@@ -402,10 +405,25 @@ TEST_P(MarkdownWebViewMessageTest, AnswersOnlyWellFormedMessages) {
 INSTANTIATE_TEST_SUITE_P(
     MarkdownWebView, MarkdownWebViewMessageTest,
     ::testing::Values(
-        MessageCase{"OpenURLHttps", "openURL", std::string("https://example.com/a?b#c"), {"https://example.com/a?b#c"}, 0.125, 0},
-        MessageCase{"OpenURLUpperCaseScheme", "openURL", std::string("HTTPS://EXAMPLE.COM/"), {"HTTPS://EXAMPLE.COM/"}, 0.125, 0},
+        MessageCase{"OpenURLHttps",
+                    "openURL",
+                    std::string("https://example.com/a?b#c"),
+                    {"https://example.com/a?b#c"},
+                    0.125,
+                    0},
+        MessageCase{"OpenURLUpperCaseScheme",
+                    "openURL",
+                    std::string("HTTPS://EXAMPLE.COM/"),
+                    {"HTTPS://EXAMPLE.COM/"},
+                    0.125,
+                    0},
         MessageCase{"OpenURLHttp", "openURL", std::string("http://example.com/"), {"http://example.com/"}, 0.125, 0},
-        MessageCase{"OpenURLMailto", "openURL", std::string("mailto:reader@example.com"), {"mailto:reader@example.com"}, 0.125, 0},
+        MessageCase{"OpenURLMailto",
+                    "openURL",
+                    std::string("mailto:reader@example.com"),
+                    {"mailto:reader@example.com"},
+                    0.125,
+                    0},
         MessageCase{"OpenURLFtpIgnored", "openURL", std::string("ftp://example.com/file"), {}, 0.125, 0},
         MessageCase{"OpenURLFileIgnored", "openURL", std::string("file:///etc/passwd"), {}, 0.125, 0},
         MessageCase{"OpenURLAboutIgnored", "openURL", std::string("about:blank"), {}, 0.125, 0},
@@ -452,18 +470,40 @@ INSTANTIATE_TEST_SUITE_P(
     MarkdownWebView, MarkdownWebViewNavigationTest,
     ::testing::Values(
         NavigationCase{"OwnLoadOfTheFolder", NavigationType::other, "file:///docs/", NavigationPolicy::allow, {}},
-        NavigationCase{"OwnLoadWithFragment", NavigationType::other, "file:///docs/#section", NavigationPolicy::allow, {}},
-        NavigationCase{"OtherDocumentLoadCancelled", NavigationType::other, "file:///docs/dropped.md", NavigationPolicy::cancel, {}},
+        NavigationCase{
+            "OwnLoadWithFragment", NavigationType::other, "file:///docs/#section", NavigationPolicy::allow, {}},
+        NavigationCase{"OtherDocumentLoadCancelled",
+                       NavigationType::other,
+                       "file:///docs/dropped.md",
+                       NavigationPolicy::cancel,
+                       {}},
         NavigationCase{"AboutBlankCancelled", NavigationType::other, "about:blank", NavigationPolicy::cancel, {}},
-        NavigationCase{"RemoteLoadCancelled", NavigationType::other, "https://example.com/", NavigationPolicy::cancel, {}},
-        NavigationCase{"LinkToFragmentStaysInPage", NavigationType::linkActivated, "file:///docs/#section", NavigationPolicy::cancel, {}},
-        NavigationCase{"LinkToTheFolderCancelled", NavigationType::linkActivated, "file:///docs/", NavigationPolicy::cancel, {}},
-        NavigationCase{"LinkHttpsUpperCaseOpened", NavigationType::linkActivated, "HTTPS://example.com/", NavigationPolicy::cancel,
+        NavigationCase{
+            "RemoteLoadCancelled", NavigationType::other, "https://example.com/", NavigationPolicy::cancel, {}},
+        NavigationCase{"LinkToFragmentStaysInPage",
+                       NavigationType::linkActivated,
+                       "file:///docs/#section",
+                       NavigationPolicy::cancel,
+                       {}},
+        NavigationCase{
+            "LinkToTheFolderCancelled", NavigationType::linkActivated, "file:///docs/", NavigationPolicy::cancel, {}},
+        NavigationCase{"LinkHttpsUpperCaseOpened",
+                       NavigationType::linkActivated,
+                       "HTTPS://example.com/",
+                       NavigationPolicy::cancel,
                        {"HTTPS://example.com/"}},
-        NavigationCase{"LinkMailtoOpened", NavigationType::linkActivated, "mailto:reader@example.com", NavigationPolicy::cancel,
+        NavigationCase{"LinkMailtoOpened",
+                       NavigationType::linkActivated,
+                       "mailto:reader@example.com",
+                       NavigationPolicy::cancel,
                        {"mailto:reader@example.com"}},
-        NavigationCase{"LinkFtpIgnored", NavigationType::linkActivated, "ftp://example.com/", NavigationPolicy::cancel, {}},
-        NavigationCase{"LinkOtherDocumentIgnored", NavigationType::linkActivated, "file:///docs/other.md", NavigationPolicy::cancel, {}},
+        NavigationCase{
+            "LinkFtpIgnored", NavigationType::linkActivated, "ftp://example.com/", NavigationPolicy::cancel, {}},
+        NavigationCase{"LinkOtherDocumentIgnored",
+                       NavigationType::linkActivated,
+                       "file:///docs/other.md",
+                       NavigationPolicy::cancel,
+                       {}},
         NavigationCase{"LinkEmptyIgnored", NavigationType::linkActivated, "", NavigationPolicy::cancel, {}}),
     test::CaseName());
 

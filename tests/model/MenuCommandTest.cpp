@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 
 namespace inkwarden {
@@ -57,33 +57,40 @@ TEST_P(MenuInSituation, EnabledStatesAndTitles) {
     EXPECT_EQ(menuCommandTitle(toggleSplit, focused), row.splitTitle);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MenuCommand, MenuInSituation,
-    ::testing::Values(
-        MenuRow{"NoWindow", nullptr, documentCommands, "Show Timeline", "Open Split View"},
-        MenuRow{"EmptyWindow", [](NavigationState&) {}, documentCommands, "Hide Timeline", "Open Split View"},
-        MenuRow{"DocumentOpen", [](NavigationState& nav) { nav.open("/tmp/a.md"); }, {}, "Hide Timeline",
-                "Open Split View"},
-        MenuRow{"SplitActiveAndEmpty",
-                [](NavigationState& nav) {
-                    nav.open("/tmp/a.md");
-                    nav.openSplit();
-                },
-                documentCommands, "Hide Timeline", "Close Split View"},
-        MenuRow{"SplitEmptyPrimaryActive",
-                [](NavigationState& nav) {
-                    nav.open("/tmp/a.md");
-                    nav.openSplit();
-                    nav.setActivePane(ActivePane::primary);
-                },
-                {}, "Hide Timeline", "Close Split View"},
-        MenuRow{"SidebarHidden",
-                [](NavigationState& nav) {
-                    nav.open("/tmp/a.md");
-                    nav.setShowSidebar(false);
-                },
-                {}, "Show Timeline", "Open Split View"}),
-    inkwarden::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(MenuCommand, MenuInSituation,
+                         ::testing::Values(MenuRow{"NoWindow", nullptr, documentCommands, "Show Timeline",
+                                                   "Open Split View"},
+                                           MenuRow{"EmptyWindow", [](NavigationState&) {}, documentCommands,
+                                                   "Hide Timeline", "Open Split View"},
+                                           MenuRow{"DocumentOpen",
+                                                   [](NavigationState& nav) { nav.open("/tmp/a.md"); },
+                                                   {},
+                                                   "Hide Timeline",
+                                                   "Open Split View"},
+                                           MenuRow{"SplitActiveAndEmpty",
+                                                   [](NavigationState& nav) {
+                                                       nav.open("/tmp/a.md");
+                                                       nav.openSplit();
+                                                   },
+                                                   documentCommands, "Hide Timeline", "Close Split View"},
+                                           MenuRow{"SplitEmptyPrimaryActive",
+                                                   [](NavigationState& nav) {
+                                                       nav.open("/tmp/a.md");
+                                                       nav.openSplit();
+                                                       nav.setActivePane(ActivePane::primary);
+                                                   },
+                                                   {},
+                                                   "Hide Timeline",
+                                                   "Close Split View"},
+                                           MenuRow{"SidebarHidden",
+                                                   [](NavigationState& nav) {
+                                                       nav.open("/tmp/a.md");
+                                                       nav.setShowSidebar(false);
+                                                   },
+                                                   {},
+                                                   "Show Timeline",
+                                                   "Open Split View"}),
+                         inkwarden::test::CaseName());
 
 TEST_F(MenuCommandTest, EveryCommandHasItsRowAndAName) {
     std::set<std::string> names;

@@ -2,8 +2,8 @@
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"
-#include "support/TemporaryDirectory.h"
 #include "support/CaseName.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,12 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using test::FakeActiveWindow;
 using test::FakeClipboard;
 using test::FakeFileDialog;
 using test::FakeWorkspace;
 using test::TemporaryDirectory;
+using ::testing::ElementsAre;
 using URL = NavigationState::URL;
 
 class NavigationStateTest : public ::testing::Test {
@@ -104,10 +104,10 @@ TEST_P(PaneTransitions, LeaveThePanesAsExpected) {
     s.setLastSplitURL(c.before.lastSplit);
 
     switch (c.command) {
-    case Command::openX: s.open(X); break;
-    case Command::openSplit: s.openSplit(); break;
-    case Command::closeSplit: s.closeSplit(); break;
-    case Command::closeActive: s.closeActive(); break;
+        case Command::openX: s.open(X); break;
+        case Command::openSplit: s.openSplit(); break;
+        case Command::closeSplit: s.closeSplit(); break;
+        case Command::closeActive: s.closeActive(); break;
     }
     EXPECT_EQ((Panes{s.currentURL(), s.splitURL(), s.showSplit(), s.activePane(), s.lastSplitURL()}), c.after);
     EXPECT_EQ(window.closes, c.windowCloses);
@@ -117,20 +117,42 @@ INSTANTIATE_TEST_SUITE_P(
     NavigationState, PaneTransitions,
     ::testing::Values(
         PaneCase{"SingleOpenReplacesPrimary", {A, {}, false, primary, B}, Command::openX, {X, {}, false, primary, B}},
-        PaneCase{"SingleCloseEmptiesPrimary", {A, {}, false, primary, {}}, Command::closeActive, {{}, {}, false, primary, {}}},
-        PaneCase{"EmptyCloseClosesTheWindow", {{}, {}, false, primary, B}, Command::closeActive, {{}, {}, false, primary, B}, 1},
+        PaneCase{"SingleCloseEmptiesPrimary",
+                 {A, {}, false, primary, {}},
+                 Command::closeActive,
+                 {{}, {}, false, primary, {}}},
+        PaneCase{"EmptyCloseClosesTheWindow",
+                 {{}, {}, false, primary, B},
+                 Command::closeActive,
+                 {{}, {}, false, primary, B},
+                 1},
         PaneCase{"FirstSplitOpensEmpty", {A, {}, false, primary, {}}, Command::openSplit, {A, {}, true, split, {}}},
-        PaneCase{"SplitReopensOnItsLastDocument", {A, {}, false, primary, B}, Command::openSplit, {A, B, true, split, B}},
+        PaneCase{
+            "SplitReopensOnItsLastDocument", {A, {}, false, primary, B}, Command::openSplit, {A, B, true, split, B}},
         // A split pane whose active pane is the split, while the split is hidden, opens into the primary pane.
         PaneCase{"HiddenSplitNeverReceives", {A, {}, false, split, {}}, Command::openX, {X, {}, false, split, {}}},
         PaneCase{"SplitActiveOpenReplacesSplit", {A, B, true, split, {}}, Command::openX, {A, X, true, split, {}}},
-        PaneCase{"SplitActiveCloseHidesSplit", {A, B, true, split, {}}, Command::closeActive, {A, {}, false, primary, B}},
+        PaneCase{
+            "SplitActiveCloseHidesSplit", {A, B, true, split, {}}, Command::closeActive, {A, {}, false, primary, B}},
         PaneCase{"SplitActiveCloseSplit", {A, B, true, split, {}}, Command::closeSplit, {A, {}, false, primary, B}},
-        PaneCase{"EmptySplitIsRememberedAsEmpty", {A, {}, true, split, B}, Command::closeActive, {A, {}, false, primary, {}}},
-        PaneCase{"PrimaryActiveOpenReplacesPrimary", {A, B, true, primary, {}}, Command::openX, {X, B, true, primary, {}}},
-        PaneCase{"PrimaryActiveCloseMovesSplitDocumentOver", {A, B, true, primary, {}}, Command::closeActive, {B, {}, false, primary, B}},
-        PaneCase{"PrimaryActiveCloseSplitKeepsPrimary", {A, B, true, primary, {}}, Command::closeSplit, {A, {}, false, primary, B}},
-        PaneCase{"PrimaryActiveCloseWithEmptySplit", {A, {}, true, primary, B}, Command::closeActive, {{}, {}, false, primary, {}}}),
+        PaneCase{"EmptySplitIsRememberedAsEmpty",
+                 {A, {}, true, split, B},
+                 Command::closeActive,
+                 {A, {}, false, primary, {}}},
+        PaneCase{
+            "PrimaryActiveOpenReplacesPrimary", {A, B, true, primary, {}}, Command::openX, {X, B, true, primary, {}}},
+        PaneCase{"PrimaryActiveCloseMovesSplitDocumentOver",
+                 {A, B, true, primary, {}},
+                 Command::closeActive,
+                 {B, {}, false, primary, B}},
+        PaneCase{"PrimaryActiveCloseSplitKeepsPrimary",
+                 {A, B, true, primary, {}},
+                 Command::closeSplit,
+                 {A, {}, false, primary, B}},
+        PaneCase{"PrimaryActiveCloseWithEmptySplit",
+                 {A, {}, true, primary, B},
+                 Command::closeActive,
+                 {{}, {}, false, primary, {}}}),
     test::CaseName());
 
 TEST_F(NavigationStateTest, StartsWithTheSidebarShownAndNothingOpen) {
@@ -191,11 +213,10 @@ TEST_P(Promotion, MovesTheFileToTheFrontAfterItsDelayWithItsAnimation) {
     EXPECT_FALSE(state().promotionPending());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NavigationState, Promotion,
-    ::testing::Values(PromotionCase{"Navigate", false, 120ms, Animation::spring(0.4, 0.88, 0)},
-                      PromotionCase{"FromFilter", true, 50ms, Animation::spring(0.3, 0.92, 0)}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(NavigationState, Promotion,
+                         ::testing::Values(PromotionCase{"Navigate", false, 120ms, Animation::spring(0.4, 0.88, 0)},
+                                           PromotionCase{"FromFilter", true, 50ms, Animation::spring(0.3, 0.92, 0)}),
+                         test::CaseName());
 
 TEST_F(NavigationStateTest, OnlyTheLastNavigationIsPromotedAndNeverAfterAnOpen) {
     const fs::path a = file("a.md"), b = file("b.md"), c = file("c.md"), d = file("d.md");
@@ -258,14 +279,13 @@ TEST_P(AdjacentFile, WalksTheTimelineAndWraps) {
 using D = Direction;
 INSTANTIATE_TEST_SUITE_P(
     NavigationState, AdjacentFile,
-    ::testing::Values(
-        AdjacentCase{"Forward", {"a", "b", "c"}, "b", D::forward, "c"},
-        AdjacentCase{"Backward", {"a", "b", "c"}, "b", D::backward, "a"},
-        AdjacentCase{"ForwardFromLastWraps", {"a", "b", "c"}, "c", D::forward, "a"},
-        AdjacentCase{"BackwardFromFirstWraps", {"a", "b", "c"}, "a", D::backward, "c"},
-        AdjacentCase{"ActiveNotRememberedOpensTheFirst", {"a", "b", "c"}, "elsewhere", D::backward, "a"},
-        AdjacentCase{"OneRememberedFileDoesNothing", {"a"}, "elsewhere", D::forward, std::nullopt},
-        AdjacentCase{"NoDocumentDoesNothing", {"a", "b"}, std::nullopt, D::forward, std::nullopt}),
+    ::testing::Values(AdjacentCase{"Forward", {"a", "b", "c"}, "b", D::forward, "c"},
+                      AdjacentCase{"Backward", {"a", "b", "c"}, "b", D::backward, "a"},
+                      AdjacentCase{"ForwardFromLastWraps", {"a", "b", "c"}, "c", D::forward, "a"},
+                      AdjacentCase{"BackwardFromFirstWraps", {"a", "b", "c"}, "a", D::backward, "c"},
+                      AdjacentCase{"ActiveNotRememberedOpensTheFirst", {"a", "b", "c"}, "elsewhere", D::backward, "a"},
+                      AdjacentCase{"OneRememberedFileDoesNothing", {"a"}, "elsewhere", D::forward, std::nullopt},
+                      AdjacentCase{"NoDocumentDoesNothing", {"a", "b"}, std::nullopt, D::forward, std::nullopt}),
     test::CaseName());
 
 TEST_F(NavigationStateTest, NextFileWalksTheSplitPaneWhenItIsActive) {
@@ -321,15 +341,14 @@ TEST_P(SidebarSelection, MovesWithinTheRowsWithoutWrapping) {
 
 INSTANTIATE_TEST_SUITE_P(
     NavigationState, SidebarSelection,
-    ::testing::Values(
-        SelectionCase{"DownFromNothingSelectsFirst", {"a", "b", "c"}, std::nullopt, D::forward, "a"},
-        SelectionCase{"UpFromNothingSelectsLast", {"a", "b", "c"}, std::nullopt, D::backward, "c"},
-        SelectionCase{"Down", {"a", "b", "c"}, "b", D::forward, "c"},
-        SelectionCase{"Up", {"a", "b", "c"}, "b", D::backward, "a"},
-        SelectionCase{"UpFromFirstStays", {"a", "b", "c"}, "a", D::backward, "a"},
-        SelectionCase{"DownFromLastStays", {"a", "b", "c"}, "c", D::forward, "c"},
-        SelectionCase{"SelectionFilteredAwayStartsOverAtTheEnd", {"a", "b"}, "gone", D::backward, "b"},
-        SelectionCase{"NoRowsKeepsTheSelection", {}, "b", D::forward, "b"}),
+    ::testing::Values(SelectionCase{"DownFromNothingSelectsFirst", {"a", "b", "c"}, std::nullopt, D::forward, "a"},
+                      SelectionCase{"UpFromNothingSelectsLast", {"a", "b", "c"}, std::nullopt, D::backward, "c"},
+                      SelectionCase{"Down", {"a", "b", "c"}, "b", D::forward, "c"},
+                      SelectionCase{"Up", {"a", "b", "c"}, "b", D::backward, "a"},
+                      SelectionCase{"UpFromFirstStays", {"a", "b", "c"}, "a", D::backward, "a"},
+                      SelectionCase{"DownFromLastStays", {"a", "b", "c"}, "c", D::forward, "c"},
+                      SelectionCase{"SelectionFilteredAwayStartsOverAtTheEnd", {"a", "b"}, "gone", D::backward, "b"},
+                      SelectionCase{"NoRowsKeepsTheSelection", {}, "b", D::forward, "b"}),
     test::CaseName());
 
 // Field side effects and notification.
@@ -487,10 +506,10 @@ TEST(MarkdownExtensions, MatchWithoutRegardToCase) {
         const char* path;
         bool accepted;
     } cases[] = {
-        {"/a/notes.md", true},    {"/a/NOTES.MD", true},    {"/a/n.Markdown", true}, {"/a/n.mdown", true},
-        {"/a/n.mkd", true},       {"/a/n.mkdn", true},      {"/a/n.mdwn", true},     {"/a/n.txt", true},
-        {"/a/n.TEXT", true},      {"/a/n.html", false},     {"/a/md", false},        {"/a/n.md.bak", false},
-        {"/a/n.", false},         {"/a.md/notes", false},
+        {"/a/notes.md", true}, {"/a/NOTES.MD", true},  {"/a/n.Markdown", true}, {"/a/n.mdown", true},
+        {"/a/n.mkd", true},    {"/a/n.mkdn", true},    {"/a/n.mdwn", true},     {"/a/n.txt", true},
+        {"/a/n.TEXT", true},   {"/a/n.html", false},   {"/a/md", false},        {"/a/n.md.bak", false},
+        {"/a/n.", false},      {"/a.md/notes", false},
     };
     for (const auto& c : cases) EXPECT_EQ(hasMarkdownExtension(c.path), c.accepted) << c.path;
 }

@@ -83,7 +83,8 @@ TEST(PageAssets, TheBuiltBundleHasAllThreeFontsInlinedByteForByte) {
 
     std::vector<std::string> inlined;
     const std::string prefix = "url('data:font/ttf;base64,";
-    for (auto at = assets.styleSheet.find(prefix); at != std::string::npos; at = assets.styleSheet.find(prefix, at + 1)) {
+    for (auto at = assets.styleSheet.find(prefix); at != std::string::npos;
+         at = assets.styleSheet.find(prefix, at + 1)) {
         const auto start = at + prefix.size();
         const std::string encoded = assets.styleSheet.substr(start, assets.styleSheet.find('\'', start) - start);
         gsize length = 0;
@@ -122,8 +123,8 @@ TEST(PageTemplate, BuildsTheShellByteForByteAndInsertsTheFragmentVerbatim) {
 TEST(PageTemplate, TheRenderToolWritesTheWholePage) {
     TemporaryDirectory directory;
     writeFile(directory / "doc.md", "---\ntitle: t\n---\n# Caf\xE9\n\n| a |\n|---|\n| 1 |\n");
-    const std::string command = std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render --page " +
-                                (directory / "doc.md").string() + " >" + (directory / "page.html").string();
+    const std::string command = std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render --page "
+                                + (directory / "doc.md").string() + " >" + (directory / "page.html").string();
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // The document is decoded as ISO 8859-1, since it is not UTF-8.

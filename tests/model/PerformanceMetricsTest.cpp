@@ -46,7 +46,8 @@ TEST(PerformanceMetrics, OnlyExactlyOneSwitchesTheFileOn) {
         EXPECT_FALSE(metrics.isLocalMetricsEnabled());
         EXPECT_EQ(metrics.metricsFileURL(), std::nullopt);
         EXPECT_TRUE(std::filesystem::is_empty(data.path())) << "nothing may be written";
-        EXPECT_EQ(log.lines(), (std::vector<LogLine>{{LogLevel::info, "Performance", "metric=render_ms ms=5.00 context=appear"}}));
+        EXPECT_EQ(log.lines(),
+                  (std::vector<LogLine>{{LogLevel::info, "Performance", "metric=render_ms ms=5.00 context=appear"}}));
     }
 }
 
@@ -80,11 +81,12 @@ TEST(PerformanceMetrics, WritesOneRowPerTimingAndLogsEachOne) {
     EXPECT_GE(recorded, before);
     EXPECT_LE(recorded, after);
 
-    EXPECT_EQ(log.lines(), (std::vector<LogLine>{
-                               {LogLevel::info, "Performance", "metric=app_launch_ms ms=123.46 context=didFinishLaunching"},
-                               {LogLevel::info, "Performance", "metric=render_ms ms=0.00 context=file-change"},
-                               {LogLevel::info, "Performance", "metric=switch_render_ms ms=0.00 context=a;b;;c"},
-                           }));
+    EXPECT_EQ(log.lines(),
+              (std::vector<LogLine>{
+                  {LogLevel::info, "Performance", "metric=app_launch_ms ms=123.46 context=didFinishLaunching"},
+                  {LogLevel::info, "Performance", "metric=render_ms ms=0.00 context=file-change"},
+                  {LogLevel::info, "Performance", "metric=switch_render_ms ms=0.00 context=a;b;;c"},
+              }));
 }
 
 TEST(PerformanceMetrics, RowFormat) {
@@ -131,7 +133,8 @@ TEST(PerformanceMetrics, AppendsToAnExistingFileAndReportsOnlyFailedAppends) {
         metrics.waitUntilIdle();
         const auto lines = log.lines();
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[1], (LogLine{LogLevel::error, "Performance", "Failed to append local metrics: Is a directory"}));
+        EXPECT_EQ(lines[1],
+                  (LogLine{LogLevel::error, "Performance", "Failed to append local metrics: Is a directory"}));
     }
     {
         // A plain file where the directory should be: the first write fails without a word.

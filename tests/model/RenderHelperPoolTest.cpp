@@ -2,9 +2,9 @@
 
 #include "InkwardenApp/Model/DocumentRenderService.h"
 
+#include "support/CaseName.h"
 #include "support/LogCapture.h"
 #include "support/SlowDocuments.h"
-#include "support/CaseName.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -169,8 +169,9 @@ TEST(RenderHelperPool, AHelperThatCrashesFailsItsRenderAndTheNextStartsAfresh) {
     ASSERT_TRUE(helpersBecome(pool, 1));
     ::kill(pool.helperProcesses().front(), SIGSEGV);
     EXPECT_EQ(slow.outcome(), outcomeOf(RenderOutcome::Kind::failed));
-    EXPECT_THAT(log.lines(), ::testing::Contains(test::LogLine{
-                                 LogLevel::error, "RenderHelper", "The render helper ended unexpectedly (signal SIGSEGV)"}));
+    EXPECT_THAT(log.lines(),
+                ::testing::Contains(test::LogLine{LogLevel::error, "RenderHelper",
+                                                  "The render helper ended unexpectedly (signal SIGSEGV)"}));
     EXPECT_EQ(PendingRender(pool, "# next\n").outcome(), rendered("# next\n"));
 }
 

@@ -40,17 +40,19 @@ TEST(Telemetry, LogsOnlyWhetherADSNIsConfigured) {
         ::unsetenv("INKWARDEN_SENTRY_DSN");
         LogCapture log;
         configureTelemetry();
-        EXPECT_EQ(log.lines(), (std::vector<LogLine>{
-                                   {LogLevel::debug, "Telemetry", "Crash telemetry disabled (no DSN configured)"}}));
+        EXPECT_EQ(
+            log.lines(),
+            (std::vector<LogLine>{{LogLevel::debug, "Telemetry", "Crash telemetry disabled (no DSN configured)"}}));
     }
     {
         ::setenv("INKWARDEN_SENTRY_DSN", " https://secret@example.invalid/1\n", 1);
         LogCapture log;
         configureTelemetry();
         ::unsetenv("INKWARDEN_SENTRY_DSN");
-        EXPECT_EQ(log.lines(),
-                  (std::vector<LogLine>{{LogLevel::notice, "Telemetry",
-                                         "Crash telemetry DSN provided, but telemetry runtime is disabled in this build"}}));
+        EXPECT_EQ(
+            log.lines(),
+            (std::vector<LogLine>{{LogLevel::notice, "Telemetry",
+                                   "Crash telemetry DSN provided, but telemetry runtime is disabled in this build"}}));
     }
 }
 

@@ -54,7 +54,8 @@ TEST_P(UpdaterFeed, AnswersForVersion0_9_2) {
 INSTANTIATE_TEST_SUITE_P(
     Updater, UpdaterFeed,
     ::testing::Values(
-        FeedRow{"Newer", R"({"version": "0.10.0", "url": "https://example.org/r"})",
+        FeedRow{"Newer",
+                R"({"version": "0.10.0", "url": "https://example.org/r"})",
                 {Kind::available, "0.10.0", "https://example.org/r", ""}},
         FeedRow{"NewerWithoutPage", R"({"version": "1"})", {Kind::available, "1", "", ""}},
         FeedRow{"Same", R"({"version": "0.9.2"})", {Kind::upToDate, "0.9.2", "", ""}},

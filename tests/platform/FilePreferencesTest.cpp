@@ -45,8 +45,8 @@ TEST(FilePreferences, KeepsValuesAcrossInstancesAndCreatesTheDirectoryOnFirstWri
 
 TEST(FilePreferences, AnUnparsableFileReadsAsEmptyAndIsKeptAsideBeforeTheFirstWrite) {
     const std::vector<std::string> corruptContents = {
-        "{\"appearance\": \"dark\"",  // cut short
-        "",                           // empty
+        "{\"appearance\": \"dark\"",   // cut short
+        "",                            // empty
         "[\"appearance\", \"dark\"]",  // valid JSON but not an object
         "\"dark\"",
         "{\"appearance\": \"\xff\xfe\"}",  // not UTF-8
@@ -132,8 +132,9 @@ TEST(FilePreferences, AFailedWriteIsLoggedAndTheValueLastsForThisRun) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, LogLevel::error);
     EXPECT_EQ(lines[0].category, "Preferences");
-    EXPECT_NE(lines[0].message.find("Could not save preferences to " + (home / "config/inkwarden/preferences.json").string()),
-              std::string::npos)
+    EXPECT_NE(
+        lines[0].message.find("Could not save preferences to " + (home / "config/inkwarden/preferences.json").string()),
+        std::string::npos)
         << lines[0].message;
     EXPECT_EQ(readFile(home / "config"), "not a directory");
 }

@@ -17,7 +17,8 @@ TEST(VirtualScheduler, RunsTimersInDueOrderAtTheirOwnInstant) {
     VirtualScheduler scheduler;
     const TimePoint start = scheduler.now();
     std::vector<std::string> fired;
-    auto late = scheduler.after(300ms, [&] { fired.push_back("late@" + std::to_string((scheduler.now() - start) / 1ms)); });
+    auto late =
+        scheduler.after(300ms, [&] { fired.push_back("late@" + std::to_string((scheduler.now() - start) / 1ms)); });
     auto early = scheduler.after(100ms, [&] {
         fired.push_back("early@" + std::to_string((scheduler.now() - start) / 1ms));
         // A timer scheduled by a timer still runs within the same advance when it falls due.
@@ -38,7 +39,9 @@ TEST(VirtualScheduler, CancelledDestroyedOrReplacedTasksNeverRun) {
     int runs = 0;
     auto cancelled = scheduler.after(10ms, [&] { ++runs; });
     cancelled.cancel();
-    { auto destroyed = scheduler.after(10ms, [&] { ++runs; }); }
+    {
+        auto destroyed = scheduler.after(10ms, [&] { ++runs; });
+    }
     auto replaced = scheduler.after(10ms, [&] { runs += 100; });
     replaced = scheduler.after(20ms, [&] { ++runs; });
     EXPECT_EQ(scheduler.pendingTimers(), 1u);

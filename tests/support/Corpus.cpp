@@ -23,7 +23,8 @@ std::optional<std::string> readWhole(const fs::path& path) {
 std::vector<std::string> fixtureDocuments() {
     std::vector<fs::path> paths;
     for (const auto& entry : fs::directory_iterator(INKWARDEN_FIXTURE_DIR "/documents")) {
-        if (entry.path().extension() == ".md" && entry.path().filename() != "LICENSES.md") paths.push_back(entry.path());
+        if (entry.path().extension() == ".md" && entry.path().filename() != "LICENSES.md")
+            paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
     std::vector<std::string> documents;

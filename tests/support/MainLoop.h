@@ -31,8 +31,7 @@ inline void iterateMainLoopFor(std::chrono::milliseconds span) {
 // Dispatches whatever the default main context has ready now, without blocking: file events that
 // the kernel already queued, idle callbacks.
 inline void dispatchPendingEvents() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
 }  // namespace inkwarden::test

@@ -35,8 +35,7 @@ private:
 
 // The instant of a local wall-clock time in the current TZ; isDST picks the reading of an hour
 // that occurs twice (-1 lets the C library choose).
-inline Instant localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                         int isDST = -1) {
+inline Instant localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int isDST = -1) {
     std::tm local{};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;

@@ -28,10 +28,11 @@ protected:
     }
 
     ToolRun run(const std::string& arguments, const std::string& prefix = "") {
-        const std::string command = prefix + std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render " + arguments + " >" +
-                                    (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
+        const std::string command = prefix + std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render " + arguments + " >"
+                                    + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, inkwarden::test::readFile(dir_ / "out"), inkwarden::test::readFile(dir_ / "err")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, inkwarden::test::readFile(dir_ / "out"),
+                inkwarden::test::readFile(dir_ / "err")};
     }
 
     inkwarden::test::TemporaryDirectory directory_;

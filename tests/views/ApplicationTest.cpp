@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test::TemporaryDirectory;
 using test::readFile;
+using test::TemporaryDirectory;
 using test::writeFile;
 
 constexpr const char* applicationID = "com.tarnbridge.Inkwarden";
@@ -27,7 +27,8 @@ constexpr const char* objectPath = "/com/tarnbridge/Inkwarden";
 
 // Polls done() every 20 ms until it holds or bound has passed, running the main loop meanwhile.
 bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-    const guint ticker = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint ticker = g_timeout_add(
+        20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     const bool held = test::iterateMainLoopUntil(done, bound);
     g_source_remove(ticker);
     return held;

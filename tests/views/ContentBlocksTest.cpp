@@ -3,8 +3,8 @@
 
 #include "InkwardenApp/Model/FragmentBlocks.h"
 #include "InkwardenCore/MarkdownRenderer.h"
-#include "views/WebViewFixture.h"
 #include "support/Corpus.h"
+#include "views/WebViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ std::vector<std::string> versionsOf(const std::string& original) {
         if (word != std::string::npos) t.replace(word, 5, " THE ");
     });
     next([](std::string& t) {
-        t.insert(blankLineAfter(t, 0.3), "\n## Added section\n\nA paragraph with `code`.\n\n```js\nconst added = 1;\n```\n");
+        t.insert(blankLineAfter(t, 0.3),
+                 "\n## Added section\n\nA paragraph with `code`.\n\n```js\nconst added = 1;\n```\n");
     });
     next([](std::string& t) {
         t.insert(blankLineAfter(t, 0.1), "\nSee [the guide][inkwarden-ref] first.\n");
@@ -95,12 +96,12 @@ TEST_P(ContentBlocksTest, BlockUpdatesLeaveThePageAWholeReplacementGives) {
         blocks.evaluate("findInPage('the'), 0");
         if (const auto update = FragmentBlocks::update(shown, next)) {
             ++blockUpdates;
-            const ScriptCallResult result = blocks.callAsync(
-                "updateContentBlocks(shownShape, keepFront, keepBack, html);",
-                {{"shownShape", update->shownShape},
-                 {"keepFront", std::to_string(update->keepFront)},
-                 {"keepBack", std::to_string(update->keepBack)},
-                 {"html", std::string(update->html)}});
+            const ScriptCallResult result =
+                blocks.callAsync("updateContentBlocks(shownShape, keepFront, keepBack, html);",
+                                 {{"shownShape", update->shownShape},
+                                  {"keepFront", std::to_string(update->keepFront)},
+                                  {"keepBack", std::to_string(update->keepBack)},
+                                  {"html", std::string(update->html)}});
             ASSERT_TRUE(result.ok) << "version " << i << ": " << result.error;
         } else {
             ASSERT_TRUE(blocks.callAsync("updateContent(html);", {{"html", next}}).ok);
@@ -127,11 +128,9 @@ INSTANTIATE_TEST_SUITE_P(ContentBlocks, ContentBlocksTest,
 TEST(ContentBlocksPageTest, RefusesContentItWasNotDescribedAndChangesNothing) {
     WebViewFixture page;
     page.loadPage("<p>one</p>\n\n<p>two</p>\n");
-    const ScriptCallResult result = page.callAsync("updateContentBlocks(shownShape, keepFront, keepBack, html);",
-                                                   {{"shownShape", "p,# h2,#"},
-                                                    {"keepFront", "1"},
-                                                    {"keepBack", "0"},
-                                                    {"html", "<p>three</p>\n"}});
+    const ScriptCallResult result =
+        page.callAsync("updateContentBlocks(shownShape, keepFront, keepBack, html);",
+                       {{"shownShape", "p,# h2,#"}, {"keepFront", "1"}, {"keepBack", "0"}, {"html", "<p>three</p>\n"}});
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(page.evaluateString("document.getElementById('content').innerHTML"), "<p>one</p>\n\n<p>two</p>\n");
 }

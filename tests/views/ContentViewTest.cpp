@@ -1,16 +1,16 @@
 #include "InkwardenApp/Views/DocumentWindow.h"
 
+#include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenApp/Platform/WallClock.h"
 #include "model/DesktopFakes.h"
 #include "support/TemporaryDirectory.h"
-#include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "views/ControllerEvents.h"
 #include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
 
-#include <gtk/gtk.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <fstream>
 
@@ -21,8 +21,8 @@ namespace inkwarden {
 namespace {
 
 namespace fs = std::filesystem;
-using test::WebViewFixture;
 using test::TemporaryDirectory;
+using test::WebViewFixture;
 using test::writeFile;
 
 // The application's own widgets are not under test here, only the page's theme.
@@ -155,12 +155,11 @@ TEST_F(ContentViewTest, WindowShortcutsActOnTheNavigationState) {
     EXPECT_EQ(activeWindow.closes, 1);
 }
 
-
 // The window's state as the navigation state leaves it after a few operations, for the tables.
 struct WindowState {
-    bool document = true;       // a primary document is open
-    bool split = false;         // the split is shown
-    bool splitDocument = false; // the split shows a document
+    bool document = true;        // a primary document is open
+    bool split = false;          // the split is shown
+    bool splitDocument = false;  // the split shows a document
     ActivePane active = ActivePane::primary;
 };
 
@@ -181,7 +180,7 @@ struct TitleCase {
     const char* name;
     WindowState state;
     const char* primary;
-    const char* split;      // "" when the title shows no split name
+    const char* split;  // "" when the title shows no split name
     bool primarySemibold;
     bool splitSemibold;
 };
@@ -205,13 +204,13 @@ TEST_P(ContentTitleTest, NamesTheDocumentsAndSetsTheActiveOneInSemibold) {
 
 INSTANTIATE_TEST_SUITE_P(
     ContentView, ContentTitleTest,
-    ::testing::Values(
-        TitleCase{"NoDocument", {false}, "Inkwarden", "", false, false},
-        TitleCase{"NoDocumentSplitShown", {false, true}, "Inkwarden", "", false, false},
-        TitleCase{"OneDocument", {}, "first", "", false, false},
-        TitleCase{"SplitActive", {true, true, true, ActivePane::split}, "first", "second", false, true},
-        TitleCase{"PrimaryActive", {true, true, true, ActivePane::primary}, "first", "second", true, false},
-        TitleCase{"EmptySplit", {true, true, false, ActivePane::split}, "first", "—", false, true}),
+    ::testing::Values(TitleCase{"NoDocument", {false}, "Inkwarden", "", false, false},
+                      TitleCase{"NoDocumentSplitShown", {false, true}, "Inkwarden", "", false, false},
+                      TitleCase{"OneDocument", {}, "first", "", false, false},
+                      TitleCase{"SplitActive", {true, true, true, ActivePane::split}, "first", "second", false, true},
+                      TitleCase{
+                          "PrimaryActive", {true, true, true, ActivePane::primary}, "first", "second", true, false},
+                      TitleCase{"EmptySplit", {true, true, false, ActivePane::split}, "first", "—", false, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct RoutingCase {
@@ -234,7 +233,11 @@ TEST_P(ContentRoutingTest, StripsAndRequestsFollowTheActivePaneOnlyInSplitView) 
 
     int prints = 0;
     for (DocumentPane* pane : {content.primaryPane(), content.splitPane()}) {
-        if (pane) pane->model().onPrintDone = [&prints, this] { ++prints; nav.setTriggerPrint(false); };
+        if (pane)
+            pane->model().onPrintDone = [&prints, this] {
+                ++prints;
+                nav.setTriggerPrint(false);
+            };
     }
     nav.setShowFindBar(true);
     nav.setTriggerPrint(true);
@@ -328,7 +331,8 @@ TEST_F(ContentViewTest, SplitEmptyStateOpensByClickAndByTheFirstDroppedFile) {
 TEST_F(ContentViewTest, CopyConfirmsForOneAndAHalfSecondsFromTheLastPress) {
     VirtualScheduler virtualTime;
     DocumentPane::Services onVirtualTime = services();
-    ContentView content(nav, appearance, {onVirtualTime.renderService, workspace, virtualTime, onVirtualTime.recordMetric});
+    ContentView content(nav, appearance,
+                        {onVirtualTime.renderService, workspace, virtualTime, onVirtualTime.recordMetric});
     EXPECT_FALSE(content.copyButton().get_sensitive());
     nav.open(first);
     EXPECT_TRUE(content.copyButton().get_sensitive());

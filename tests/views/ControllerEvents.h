@@ -51,7 +51,8 @@ inline void clickOn(GtkWidget* widget) {
 // returns whether the target accepted the drop.
 inline bool dropOn(GtkWidget* widget, const std::vector<std::string>& uris) {
     GSList* files = nullptr;
-    for (auto it = uris.rbegin(); it != uris.rend(); ++it) files = g_slist_prepend(files, g_file_new_for_uri(it->c_str()));
+    for (auto it = uris.rbegin(); it != uris.rend(); ++it)
+        files = g_slist_prepend(files, g_file_new_for_uri(it->c_str()));
     GdkFileList* list = gdk_file_list_new_from_list(files);
     g_slist_free_full(files, g_object_unref);
     GValue value = G_VALUE_INIT;

@@ -5,21 +5,21 @@
 #include "InkwardenApp/Platform/GLibPtr.h"
 
 #include "model/DesktopFakes.h"
+#include "support/CaseName.h"
 #include "support/MainLoop.h"
 #include "support/SlowDocuments.h"
 #include "support/TemporaryDirectory.h"
 #include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
-#include "support/CaseName.h"
 
 #include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gtkmm/root.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <gtkmm/root.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
@@ -31,8 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test::WebViewFixture;
 using test::TemporaryDirectory;
+using test::WebViewFixture;
 using test::writeFile;
 using ::testing::ElementsAre;
 
@@ -44,9 +44,10 @@ protected:
 
     void open(const fs::path& url) { open(url, service); }
     void open(const fs::path& url, DocumentRenderService& renderService) {
-        pane = std::make_unique<DocumentPane>(
-            url, AppearanceMode::automatic,
-            DocumentPane::Services{renderService, workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}});
+        pane =
+            std::make_unique<DocumentPane>(url, AppearanceMode::automatic,
+                                           DocumentPane::Services{renderService, workspace, Scheduler::main(),
+                                                                  [](std::string_view, double, std::string_view) {}});
         page = std::make_unique<WebViewFixture>(GTK_WIDGET(pane->gobj()), pane->webView().webView());
     }
 
@@ -102,8 +103,10 @@ TEST_F(DocumentPaneTest, ASaveWhileAnImageStillLoadsChangesThePageInPlace) {
     // Asked again and again rather than waited for inside the page, since the first question may
     // reach the page that the document's own replaces.
     const auto waitForShown = [this](const std::string& text) {
-        const std::string shown = "document.getElementById('content') !== null && "
-                                  "document.getElementById('content').textContent.indexOf('" + text + "') >= 0";
+        const std::string shown =
+            "document.getElementById('content') !== null && "
+            "document.getElementById('content').textContent.indexOf('"
+            + text + "') >= 0";
         ASSERT_TRUE(test::iterateMainLoopUntil([&] { return page->evaluateBool(shown); }, 10s)) << text;
     };
     writeFile(document, image + "The first version.\n");
@@ -172,7 +175,8 @@ TEST_F(DocumentPaneTest, LinksGoToTheDesktopAndThePageNeverLeaves) {
 
     // An anchor of the page itself moves within it.
     page->click("#content a:nth-of-type(5)");
-    page->waitFor("window.scrollY > 0 && Math.abs(document.getElementById('far-below').getBoundingClientRect().top) < 40");
+    page->waitFor(
+        "window.scrollY > 0 && Math.abs(document.getElementById('far-below').getBoundingClientRect().top) < 40");
 
     // Nothing else may replace the document, not even a navigation the page did not ask for.
     page->evaluate("window.location.href = 'file:///etc/hostname'; 0");
@@ -234,9 +238,7 @@ TEST_P(DocumentPaneKillTest, ThePaneComesBackWithTheLatestTextAndItsScrollPositi
     std::string latest = "The first last line.";
     WebKitWebView* view = pane->webView().webView();
     switch (GetParam().moment) {
-        case Kill::whileIdle:
-            killWebProcess();
-            break;
+        case Kill::whileIdle: killWebProcess(); break;
         case Kill::whileThePageLoads:
             // The reload after a first death is itself cut short.
             killWebProcess();
@@ -279,7 +281,8 @@ TEST_F(DocumentPaneTest, TheFindFieldHasTheFocusAsSoonAsTheBarIsAskedFor) {
     waitForText("beta");
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        gtk_widget_grab_focus(GTK_WIDGET(pane->webView().webView()));  // the keyboard is with the page, as while reading
+        gtk_widget_grab_focus(
+            GTK_WIDGET(pane->webView().webView()));  // the keyboard is with the page, as while reading
         test::dispatchPendingEvents();
         pane->model().setShowFindBar(true);
         Gtk::Widget* focus = pane->get_root()->get_focus();

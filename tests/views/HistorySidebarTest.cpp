@@ -7,9 +7,9 @@
 #include "views/ControllerEvents.h"
 #include "views/GtkmmSetup.h"
 
-#include <gtkmm/window.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <gtkmm/window.h>
 
 #include <fstream>
 #include <string>
@@ -20,9 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::localTime;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using test::localTime;
 
 // A sidebar on a timeline of its own, on virtual time, with the desktop faked and every callback
 // recorded.
@@ -94,7 +94,8 @@ TEST_F(HistorySidebarTest, GroupsTheTimelineByAgeUnderCapitalTitles) {
 
     EXPECT_EQ(sidebar.listMode(), "timeline");
     EXPECT_TRUE(sidebar.clearButton().get_visible());
-    EXPECT_THAT(shownNames(), ElementsAre("now.markdown", "today.md", "yesterday.md", "week.md", "month.md", "older.md"));
+    EXPECT_THAT(shownNames(),
+                ElementsAre("now.markdown", "today.md", "yesterday.md", "week.md", "month.md", "older.md"));
     EXPECT_THAT(sidebar.shownGroupTitles(), ElementsAre("TODAY", "YESTERDAY", "LAST 7 DAYS", "LAST 30 DAYS", "OLDER"));
 
     TimelineRow& now = rowOf("/docs/now.markdown");
@@ -258,7 +259,8 @@ TEST_F(HistorySidebarTest, DropsOpenEveryMarkdownFileAndAreAlwaysAccepted) {
     GtkWidget* panel = GTK_WIDGET(sidebar.gobj());
 
     EXPECT_TRUE(test::dropOn(panel, {uri("one.md"), uri("two.markdown")}));
-    EXPECT_TRUE(test::dropOn(panel, {uri("picture.png"), uri("folder.md"), "https://example.com/a.md", uri("paper.pdf")}));
+    EXPECT_TRUE(
+        test::dropOn(panel, {uri("picture.png"), uri("folder.md"), "https://example.com/a.md", uri("paper.pdf")}));
     EXPECT_TRUE(test::dropOn(panel, {uri("shout.MD"), uri("link.md")}));
     EXPECT_TRUE(test::dropOn(panel, {}));
     EXPECT_THAT(selected, ElementsAre(root / "one.md", root / "two.markdown", root / "shout.MD", root / "one.md"));
@@ -312,12 +314,12 @@ TEST_P(TimelineRowBadgeTest, BarsAndBadgesNameThePanes) {
 
 INSTANTIATE_TEST_SUITE_P(
     HistorySidebar, TimelineRowBadgeTest,
-    ::testing::Values(
-        BadgeCase{"OnePane", "/d/a.md", std::nullopt, ActivePane::primary, "", "active", "", ""},
-        BadgeCase{"SplitActive", "/d/a.md", "/d/b.md", ActivePane::split, "1", "open", "2", "active"},
-        BadgeCase{"SameDocumentInBoth", "/d/a.md", "/d/a.md", ActivePane::primary, "12", "active", "", ""},
-        // The window passes no split document for an empty split: no badges, primary active.
-        BadgeCase{"EmptySplit", "/d/a.md", std::nullopt, ActivePane::split, "", "active", "", ""}),
+    ::testing::Values(BadgeCase{"OnePane", "/d/a.md", std::nullopt, ActivePane::primary, "", "active", "", ""},
+                      BadgeCase{"SplitActive", "/d/a.md", "/d/b.md", ActivePane::split, "1", "open", "2", "active"},
+                      BadgeCase{"SameDocumentInBoth", "/d/a.md", "/d/a.md", ActivePane::primary, "12", "active", "",
+                                ""},
+                      // The window passes no split document for an empty split: no badges, primary active.
+                      BadgeCase{"EmptySplit", "/d/a.md", std::nullopt, ActivePane::split, "", "active", "", ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HistorySidebarTest, RowMenuActsOnItsEntryAndFooterOpensFiles) {

@@ -58,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChordRow{"ShiftReturn", GDK_KEY_Return, M::SHIFT_MASK, KeyChord::shiftReturn},
         ChordRow{"ShiftKeypadEnter", GDK_KEY_KP_Enter, M::SHIFT_MASK | numLock, KeyChord::shiftReturn},
         ChordRow{"ControlReturn", GDK_KEY_Return, M::CONTROL_MASK, KeyChord::other},
-        ChordRow{"Up", GDK_KEY_Up, none, KeyChord::up},
-        ChordRow{"Down", GDK_KEY_Down, capsLock, KeyChord::down},
+        ChordRow{"Up", GDK_KEY_Up, none, KeyChord::up}, ChordRow{"Down", GDK_KEY_Down, capsLock, KeyChord::down},
         ChordRow{"LetterJ", GDK_KEY_j, none, KeyChord::other}),
     inkwarden::test::CaseName());
 

@@ -37,36 +37,31 @@ protected:
 
     double scrollY() { return page.evaluateNumber("window.scrollY"); }
 
-    void scrollInstantly(double y)
-    {
+    void scrollInstantly(double y) {
         page.evaluate("window.scrollTo({ top: " + std::to_string(y) + ", behavior: 'instant' })");
         page.waitFor("window.scrollY === " + std::to_string(y));
     }
 
-    std::vector<std::string> markTexts()
-    {
+    std::vector<std::string> markTexts() {
         return json::parse(page.evaluate("Array.prototype.map.call(document.querySelectorAll('#content mark'),"
                                          " function (m) { return m.textContent; })"))
             .get<std::vector<std::string>>();
     }
 
-    std::vector<std::string> markBackgrounds()
-    {
+    std::vector<std::string> markBackgrounds() {
         return json::parse(page.evaluate("Array.prototype.map.call(document.querySelectorAll('#content mark'),"
                                          " function (m) { return m.style.background; })"))
             .get<std::vector<std::string>>();
     }
 
-    std::vector<std::string> markClasses()
-    {
+    std::vector<std::string> markClasses() {
         return json::parse(page.evaluate("Array.prototype.map.call(document.querySelectorAll('#content mark'),"
                                          " function (m) { return m.className; })"))
             .get<std::vector<std::string>>();
     }
 };
 
-TEST_F(PageScriptTest, ScrollKeysMoveByLinesHalfPagesAndPages)
-{
+TEST_F(PageScriptTest, ScrollKeysMoveByLinesHalfPagesAndPages) {
     page.loadPage(plainTallPage);
     ASSERT_EQ(page.evaluateNumber("window.innerHeight"), 600);
     ASSERT_EQ(page.evaluateNumber("document.documentElement.scrollHeight - window.innerHeight"), 5440);
@@ -76,12 +71,8 @@ TEST_F(PageScriptTest, ScrollKeysMoveByLinesHalfPagesAndPages)
         double expected;  // from 1000
     };
     const Row rows[] = {
-        {"j", KeyModifier::none, 1060},
-        {"k", KeyModifier::none, 940},
-        {"d", KeyModifier::none, 1300},
-        {"u", KeyModifier::none, 700},
-        {"space", KeyModifier::none, 1540},
-        {"space", KeyModifier::shift, 460},
+        {"j", KeyModifier::none, 1060}, {"k", KeyModifier::none, 940},      {"d", KeyModifier::none, 1300},
+        {"u", KeyModifier::none, 700},  {"space", KeyModifier::none, 1540}, {"space", KeyModifier::shift, 460},
         {"G", KeyModifier::none, 5440},
     };
     for (const Row& row : rows) {
@@ -94,8 +85,7 @@ TEST_F(PageScriptTest, ScrollKeysMoveByLinesHalfPagesAndPages)
     }
 }
 
-TEST_F(PageScriptTest, KeysWithModifiersOrInTextFieldsAreLeftAlone)
-{
+TEST_F(PageScriptTest, KeysWithModifiersOrInTextFieldsAreLeftAlone) {
     // The field sits in view at the top, so typing into it has no reason to scroll.
     page.loadPage(std::string(pinnedLayout) + "<div style=\"height:100px\"></div>"
                                               "<textarea id=\"field\" style=\"height:40px\"></textarea>"
@@ -123,8 +113,9 @@ TEST_F(PageScriptTest, KeysWithModifiersOrInTextFieldsAreLeftAlone)
 
     // The X server has no key that WebKit reports as Meta, so this one is dispatched in the page;
     // the same event without Meta shows that the route reaches the handler.
-    const char* dispatch = "document.body.dispatchEvent(new KeyboardEvent('keydown',"
-                           " { key: 'j', metaKey: %s, bubbles: true, cancelable: true }))";
+    const char* dispatch =
+        "document.body.dispatchEvent(new KeyboardEvent('keydown',"
+        " { key: 'j', metaKey: %s, bubbles: true, cancelable: true }))";
     char script[200];
     std::snprintf(script, sizeof script, dispatch, "true");
     EXPECT_EQ(page.evaluate(script), "true");  // not cancelled
@@ -141,8 +132,7 @@ TEST_F(PageScriptTest, KeysWithModifiersOrInTextFieldsAreLeftAlone)
     EXPECT_EQ(page.waitForScrollToSettle(), 0);
 }
 
-TEST_F(PageScriptTest, SecondGWithin300MillisecondsGoesToTheTop)
-{
+TEST_F(PageScriptTest, SecondGWithin300MillisecondsGoesToTheTop) {
     page.loadPage(plainTallPage);
     page.installPageClock();
     struct Step {
@@ -182,8 +172,7 @@ TEST_F(PageScriptTest, SecondGWithin300MillisecondsGoesToTheTop)
     }
 }
 
-TEST_F(PageScriptTest, HeadingJumpsSkipHeadingsWithin5PixelsOfTheTop)
-{
+TEST_F(PageScriptTest, HeadingJumpsSkipHeadingsWithin5PixelsOfTheTop) {
     page.loadPage(headingsPage);
     struct Row {
         double from;
@@ -218,8 +207,7 @@ TEST_F(PageScriptTest, HeadingJumpsSkipHeadingsWithin5PixelsOfTheTop)
     }
 }
 
-TEST_F(PageScriptTest, RepeatedHeadingJumpsWalkOnPastAScrollMargin)
-{
+TEST_F(PageScriptTest, RepeatedHeadingJumpsWalkOnPastAScrollMargin) {
     // A style sheet may keep room above a heading that is jumped to; the 5 px allowance then
     // counts from there, or the next jump would stop at the same heading again.
     page.loadPage(headingsPage + "<style>#content h1, #content h2, #content h3 { scroll-margin-top: 20px; }</style>");
@@ -234,8 +222,7 @@ TEST_F(PageScriptTest, RepeatedHeadingJumpsWalkOnPastAScrollMargin)
     }
 }
 
-TEST_F(PageScriptTest, HeadingKeysOnAPageWithoutHeadingsDoNothingButAreTaken)
-{
+TEST_F(PageScriptTest, HeadingKeysOnAPageWithoutHeadingsDoNothingButAreTaken) {
     page.loadPage(plainTallPage);
     for (const char* key : {"comma", "period", "less", "greater"}) {
         SCOPED_TRACE(key);
@@ -245,8 +232,7 @@ TEST_F(PageScriptTest, HeadingKeysOnAPageWithoutHeadingsDoNothingButAreTaken)
     }
 }
 
-TEST_F(PageScriptTest, ScrollPositionIsReported200MillisecondsAfterTheLastScrollOfABurst)
-{
+TEST_F(PageScriptTest, ScrollPositionIsReported200MillisecondsAfterTheLastScrollOfABurst) {
     page.loadPage(plainTallPage);
     page.installPageClock();
     page.evaluate("window.__scrolls = 0; window.addEventListener('scroll', function () { __scrolls++; })");
@@ -267,8 +253,7 @@ TEST_F(PageScriptTest, ScrollPositionIsReported200MillisecondsAfterTheLastScroll
     EXPECT_EQ(page.messagesOn("scrollPosition"), std::vector<std::string>{"0.5"});
 }
 
-TEST_F(PageScriptTest, ShortPageReportsZeroAndIgnoresRestore)
-{
+TEST_F(PageScriptTest, ShortPageReportsZeroAndIgnoresRestore) {
     page.loadPage("<p>Short.</p>");
     page.installPageClock();
     page.evaluate("window.dispatchEvent(new Event('scroll'))");
@@ -278,8 +263,7 @@ TEST_F(PageScriptTest, ShortPageReportsZeroAndIgnoresRestore)
     EXPECT_EQ(page.evaluateNumber("restoreScroll(0.5); window.scrollY"), 0);
 }
 
-TEST_F(PageScriptTest, RestoreScrollJumpsAtOnce)
-{
+TEST_F(PageScriptTest, RestoreScrollJumpsAtOnce) {
     page.loadPage(plainTallPage);
     EXPECT_EQ(page.evaluateNumber("restoreScroll(0.25); window.scrollY"), 1360);
     EXPECT_EQ(page.evaluateNumber("restoreScroll(1); window.scrollY"), 5440);
@@ -289,8 +273,7 @@ TEST_F(PageScriptTest, RestoreScrollJumpsAtOnce)
     EXPECT_EQ(page.evaluateNumber("restoreScroll(0.5); window.scrollY"), 2720);
 }
 
-TEST_F(PageScriptTest, ClicksOnLinksPostTheResolvedAddressInstead)
-{
+TEST_F(PageScriptTest, ClicksOnLinksPostTheResolvedAddressInstead) {
     page.loadPage(std::string(pinnedLayout) +
                   "<p><a id=\"web\" href=\"https://example.com/page?q=1\">web</a></p>"
                   "<p><a id=\"relative\" href=\"notes/other.md\">relative</a></p>"
@@ -332,8 +315,7 @@ TEST_F(PageScriptTest, ClicksOnLinksPostTheResolvedAddressInstead)
     EXPECT_EQ(page.cancelledNavigations(), std::vector<std::string>{"file:///inkwarden-test/document/#intro"});
 }
 
-TEST_F(PageScriptTest, EveryMouseButtonActivatesThePane)
-{
+TEST_F(PageScriptTest, EveryMouseButtonActivatesThePane) {
     page.loadPage("<p id=\"plain\">plain text</p><p><a id=\"web\" href=\"https://example.com/\">web</a></p>");
     for (int button : {1, 2, 3}) {
         SCOPED_TRACE(button);
@@ -349,8 +331,7 @@ TEST_F(PageScriptTest, EveryMouseButtonActivatesThePane)
     EXPECT_TRUE(page.messagesOn("openURL").empty());
 }
 
-TEST_F(PageScriptTest, FindMarksCaseInsensitiveMatchesWithinTextNodes)
-{
+TEST_F(PageScriptTest, FindMarksCaseInsensitiveMatchesWithinTextNodes) {
     struct Row {
         const char* name;
         const char* fragment;
@@ -388,16 +369,14 @@ TEST_F(PageScriptTest, FindMarksCaseInsensitiveMatchesWithinTextNodes)
     }
 }
 
-TEST_F(PageScriptTest, FindMarksCarryTheirClassAndStyleAndCycle)
-{
+TEST_F(PageScriptTest, FindMarksCarryTheirClassAndStyleAndCycle) {
     page.loadPage("<p>one two one</p><p>one</p>");
     page.callAsync("findInPage(query);", {{"query", "one"}});
-    json first = json::parse(page.evaluate(
-        "(function () { var m = document.querySelector('#content mark');"
-        " return [m.className, m.getAttribute('style')]; })()"));
+    json first =
+        json::parse(page.evaluate("(function () { var m = document.querySelector('#content mark');"
+                                  " return [m.className, m.getAttribute('style')]; })()"));
     EXPECT_EQ(first[0], "find-highlight find-current");
-    EXPECT_EQ(first[1],
-        "background: rgba(0, 96, 57, 0.35); color: inherit; border-radius: 2px; padding: 0px 1px;");
+    EXPECT_EQ(first[1], "background: rgba(0, 96, 57, 0.35); color: inherit; border-radius: 2px; padding: 0px 1px;");
 
     const std::string current = "rgba(0, 96, 57, 0.35)";
     const std::string other = "rgba(0, 96, 57, 0.15)";
@@ -410,21 +389,22 @@ TEST_F(PageScriptTest, FindMarksCarryTheirClassAndStyleAndCycle)
     EXPECT_EQ(markBackgrounds(), (std::vector<std::string>{other, current, other}));
     EXPECT_EQ(page.evaluateNumber("findCurrentIdx"), 1);
     // The style sheet tells the current match by its class, not by the tint written inline.
-    EXPECT_EQ(markClasses(), (std::vector<std::string>{"find-highlight", "find-highlight find-current", "find-highlight"}));
-    const std::string currentColour = page.evaluate(
-        "getComputedStyle(document.querySelectorAll('#content mark')[1]).backgroundColor");
-    const std::string otherColour = page.evaluate(
-        "getComputedStyle(document.querySelectorAll('#content mark')[0]).backgroundColor");
+    EXPECT_EQ(markClasses(),
+              (std::vector<std::string>{"find-highlight", "find-highlight find-current", "find-highlight"}));
+    const std::string currentColour =
+        page.evaluate("getComputedStyle(document.querySelectorAll('#content mark')[1]).backgroundColor");
+    const std::string otherColour =
+        page.evaluate("getComputedStyle(document.querySelectorAll('#content mark')[0]).backgroundColor");
     EXPECT_NE(currentColour, otherColour);
 }
 
-TEST_F(PageScriptTest, FindScrollsTheCurrentMatchToTheMiddle)
-{
+TEST_F(PageScriptTest, FindScrollsTheCurrentMatchToTheMiddle) {
     page.loadPage(std::string(pinnedLayout) + "<p>needle at the top</p><div style=\"height:3000px\"></div>"
                                               "<p id=\"far\" style=\"height:20px\">needle far down</p>"
                                               "<div style=\"height:3000px\"></div>");
-    auto middleOfCurrent = "(function () { var r = findHighlights[findCurrentIdx].getBoundingClientRect();"
-                           " return Math.abs(r.top + r.height / 2 - window.innerHeight / 2) <= 1; })()";
+    auto middleOfCurrent =
+        "(function () { var r = findHighlights[findCurrentIdx].getBoundingClientRect();"
+        " return Math.abs(r.top + r.height / 2 - window.innerHeight / 2) <= 1; })()";
     page.callAsync("findInPage(query);", {{"query", "needle"}});
     page.evaluate("findNext()");
     page.waitFor(middleOfCurrent);
@@ -432,13 +412,13 @@ TEST_F(PageScriptTest, FindScrollsTheCurrentMatchToTheMiddle)
     page.waitFor("window.scrollY === 0");
 }
 
-TEST_F(PageScriptTest, ClearingTheFindRestoresTheText)
-{
+TEST_F(PageScriptTest, ClearingTheFindRestoresTheText) {
     const std::string fragment = "<p>one <b>two</b> one</p><p>İi one</p>";
     page.loadPage(fragment);
     const std::string original = page.evaluateString("document.getElementById('content').innerHTML");
-    const std::string textNodes = "(function () { var w = document.createTreeWalker(document.getElementById('content'),"
-                                  " NodeFilter.SHOW_TEXT), n = 0; while (w.nextNode()) n++; return n; })()";
+    const std::string textNodes =
+        "(function () { var w = document.createTreeWalker(document.getElementById('content'),"
+        " NodeFilter.SHOW_TEXT), n = 0; while (w.nextNode()) n++; return n; })()";
     const double originalTextNodes = page.evaluateNumber(textNodes);
 
     page.callAsync("findInPage(query);", {{"query", "one"}});
@@ -454,8 +434,7 @@ TEST_F(PageScriptTest, ClearingTheFindRestoresTheText)
     EXPECT_EQ(page.evaluate("findNext(); findPrev(); findCurrentIdx"), "-1");
 }
 
-TEST_F(PageScriptTest, NewContentDropsTheMarksAndTheFindWaitsForANewQuery)
-{
+TEST_F(PageScriptTest, NewContentDropsTheMarksAndTheFindWaitsForANewQuery) {
     page.loadPage(plainTallPage + "<p>needle</p>");
     page.callAsync("findInPage(query);", {{"query", "needle"}});
     page.waitForScrollToSettle();
@@ -471,8 +450,7 @@ TEST_F(PageScriptTest, NewContentDropsTheMarksAndTheFindWaitsForANewQuery)
     EXPECT_EQ(markTexts(), std::vector<std::string>{"needle"});
 }
 
-TEST_F(PageScriptTest, SetThemeSetsOrRemovesTheRootAttribute)
-{
+TEST_F(PageScriptTest, SetThemeSetsOrRemovesTheRootAttribute) {
     page.loadPage("<p>text</p>", " data-theme=\"light\"");
     const char* attribute = "document.documentElement.getAttribute('data-theme')";
     EXPECT_EQ(page.evaluate(attribute), "\"light\"");
@@ -493,8 +471,7 @@ TEST_F(PageScriptTest, SetThemeSetsOrRemovesTheRootAttribute)
     }
 }
 
-TEST_F(PageScriptTest, UpdateContentReplacesTheArticleAndItsHeadings)
-{
+TEST_F(PageScriptTest, UpdateContentReplacesTheArticleAndItsHeadings) {
     page.loadPage(headingsPage, " data-theme=\"dark\"");
     scrollInstantly(500);
     const std::string replacement = std::string(pinnedLayout) +
@@ -507,7 +484,7 @@ TEST_F(PageScriptTest, UpdateContentReplacesTheArticleAndItsHeadings)
     EXPECT_EQ(page.evaluate("document.getElementById('one')"), "null");
     EXPECT_EQ(page.evaluate("[cachedHeadingsAll.map(function (h) { return h.id; }),"
                             " cachedHeadingsH1H2.map(function (h) { return h.id; })]"),
-        R"([["fresh","deep"],["fresh"]])");
+              R"([["fresh","deep"],["fresh"]])");
     EXPECT_EQ(page.evaluate("document.querySelector('#content pre code .hljs-keyword').textContent"), "\"const\"");
     EXPECT_EQ(scrollY(), 500);
     EXPECT_EQ(page.evaluate("document.documentElement.getAttribute('data-theme')"), "\"dark\"");
@@ -519,25 +496,24 @@ TEST_F(PageScriptTest, UpdateContentReplacesTheArticleAndItsHeadings)
     EXPECT_EQ(page.waitForScrollToSettle(), 0);
 }
 
-TEST_F(PageScriptTest, CodeBlocksAreHighlightedOnLoad)
-{
-    page.loadPage("<pre><code class=\"language-js\">const a = 1;</code></pre>"
-                  "<pre><code class=\"language-no-such-language\">const b = 2;</code></pre>"
-                  "<pre><code>plain words</code></pre>");
+TEST_F(PageScriptTest, CodeBlocksAreHighlightedOnLoad) {
+    page.loadPage(
+        "<pre><code class=\"language-js\">const a = 1;</code></pre>"
+        "<pre><code class=\"language-no-such-language\">const b = 2;</code></pre>"
+        "<pre><code>plain words</code></pre>");
     EXPECT_EQ(page.evaluate("Array.prototype.map.call(document.querySelectorAll('pre code'),"
                             " function (c) { return c.querySelector('.hljs-keyword') !== null; })"),
-        "[true,false,false]");
+              "[true,false,false]");
     EXPECT_EQ(page.evaluate("typeof hljs"), "\"object\"");
 }
 
 // Many small code blocks with a paragraph between them, each holding one "const".
-std::string manyCodeBlocks(int count)
-{
+std::string manyCodeBlocks(int count) {
     std::string html;
     for (int i = 0; i < count; ++i) {
         std::string n = std::to_string(i);
-        html += "<p>Block " + n + "</p><pre><code class=\"language-js\">const value" + n + " = compute(" + n +
-                ");\nfunction twice" + n + "() { return value" + n + " * 2; }\n</code></pre>";
+        html += "<p>Block " + n + "</p><pre><code class=\"language-js\">const value" + n + " = compute(" + n
+                + ");\nfunction twice" + n + "() { return value" + n + " * 2; }\n</code></pre>";
     }
     return html;
 }
@@ -548,8 +524,7 @@ protected:
     const std::string fragment = manyCodeBlocks(blockCount);
     std::string rightAfterUpdate;  // waiting and highlighted blocks as updateContent left them
 
-    void SetUp() override
-    {
+    void SetUp() override {
         page.loadPage("");
         // Nothing at once and one block per slice, so that every block waits for a slice.
         page.evaluate("highlightBudgetMs = 0; highlightSliceMs = 0");
@@ -557,7 +532,8 @@ protected:
         ScriptCallResult result = page.callAsync(
             "window.highlightOrder = []; var highlightOne = highlightBlock;"
             " highlightBlock = function (block) {"
-            "     highlightOrder.push(Array.prototype.indexOf.call(document.querySelectorAll('#content pre code'), block));"
+            "     highlightOrder.push(Array.prototype.indexOf.call(document.querySelectorAll('#content pre code'), "
+            "block));"
             "     highlightOne(block);"
             " };"
             " updateContent(html); return [highlightQueue.length,"
@@ -568,26 +544,24 @@ protected:
     }
 
     // The fragment highlighted in one pass, away from the page.
-    std::string highlightedInOnePass()
-    {
+    std::string highlightedInOnePass() {
         return page
-            .callAsync("var box = document.createElement('div'); box.innerHTML = html;"
-                       " box.querySelectorAll('pre code').forEach(function (b) { hljs.highlightElement(b); });"
-                       " return box.innerHTML;",
+            .callAsync(
+                "var box = document.createElement('div'); box.innerHTML = html;"
+                " box.querySelectorAll('pre code').forEach(function (b) { hljs.highlightElement(b); });"
+                " return box.innerHTML;",
                 {{"html", fragment}})
             .json;
     }
 };
 
-TEST_F(DeferredHighlightingTest, EndsAsOnePassWouldLeaveThePage)
-{
+TEST_F(DeferredHighlightingTest, EndsAsOnePassWouldLeaveThePage) {
     EXPECT_EQ(json::parse(rightAfterUpdate), json::array({blockCount, 0}));
     page.waitFor("highlightQueue.length === 0");
     EXPECT_EQ(page.evaluate("document.getElementById('content').innerHTML"), highlightedInOnePass());
 }
 
-TEST_F(DeferredHighlightingTest, BlocksWhereThePageScrolledToGoFirst)
-{
+TEST_F(DeferredHighlightingTest, BlocksWhereThePageScrolledToGoFirst) {
     page.evaluate("restoreScroll(1)");
     page.waitFor("highlightQueue.length === 0");
     // Slices in document order would have reached the last block last.
@@ -596,8 +570,7 @@ TEST_F(DeferredHighlightingTest, BlocksWhereThePageScrolledToGoFirst)
     EXPECT_EQ(page.evaluate("document.getElementById('content').innerHTML"), highlightedInOnePass());
 }
 
-TEST_F(DeferredHighlightingTest, FindFinishesTheHighlightingFirstSoItsMarksStay)
-{
+TEST_F(DeferredHighlightingTest, FindFinishesTheHighlightingFirstSoItsMarksStay) {
     page.callAsync("findInPage(query);", {{"query", "const"}});
     EXPECT_EQ(page.evaluateNumber("highlightQueue.length"), 0);
     EXPECT_EQ(page.evaluateNumber("findHighlights.length"), blockCount);
@@ -606,12 +579,12 @@ TEST_F(DeferredHighlightingTest, FindFinishesTheHighlightingFirstSoItsMarksStay)
     EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content mark').length"), blockCount);
 }
 
-TEST_F(DeferredHighlightingTest, PrintingFinishesTheHighlightingFirst)
-{
+TEST_F(DeferredHighlightingTest, PrintingFinishesTheHighlightingFirst) {
     // Runs after the page's own listener, when the engine is about to lay the page out for print.
-    page.evaluate("window.addEventListener('beforeprint', function () {"
-                  " window.highlightedAtPrint ="
-                  " document.querySelectorAll('#content pre code[data-highlighted]').length; })");
+    page.evaluate(
+        "window.addEventListener('beforeprint', function () {"
+        " window.highlightedAtPrint ="
+        " document.querySelectorAll('#content pre code[data-highlighted]').length; })");
     TemporaryDirectory directory;
     const GLibPtr<char> uri(g_filename_to_uri((directory / "page.pdf").c_str(), nullptr, nullptr));
 
@@ -630,8 +603,7 @@ TEST_F(DeferredHighlightingTest, PrintingFinishesTheHighlightingFirst)
     EXPECT_EQ(page.evaluateNumber("window.highlightedAtPrint"), blockCount);
 }
 
-TEST_F(DeferredHighlightingTest, NewContentReplacesTheWaitingBlocks)
-{
+TEST_F(DeferredHighlightingTest, NewContentReplacesTheWaitingBlocks) {
     const std::string other = manyCodeBlocks(7);
     ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", other}}).ok);
     EXPECT_EQ(page.evaluateNumber("highlightQueue.length"), 7);
@@ -639,8 +611,7 @@ TEST_F(DeferredHighlightingTest, NewContentReplacesTheWaitingBlocks)
     EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content pre code[data-highlighted]').length"), 7);
 }
 
-TEST(PageScriptWithoutHighlighterTest, CodeStaysPlainAndEverythingElseWorks)
-{
+TEST(PageScriptWithoutHighlighterTest, CodeStaysPlainAndEverythingElseWorks) {
     WebViewFixture page(WebViewFixture::Options{.highlighter = false});
     page.loadPage("<h1>One</h1><pre><code class=\"language-js\">const a = 1;</code></pre>");
     EXPECT_EQ(page.evaluate("typeof hljs"), "\"undefined\"");
@@ -651,8 +622,7 @@ TEST(PageScriptWithoutHighlighterTest, CodeStaysPlainAndEverythingElseWorks)
 
 // An image that cannot load shows its alt text as a plain box of the line, one without alt text
 // shows nothing, and a table without cells draws nothing; the content's own markup stays as it was.
-TEST_F(PageScriptTest, FailedImagesShowTheirAltTextAndEmptyTablesNothing)
-{
+TEST_F(PageScriptTest, FailedImagesShowTheirAltTextAndEmptyTablesNothing) {
     constexpr const char* dot = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
     const std::string fragment = std::string("<p>A <img id=\"badge\" src=\"missing.png\" alt=\"build passing\"> and ") +
                                  "<img id=\"bare\" src=\"gone.png\" alt=\"\"> and <img id=\"dot\" src=\"" + dot +
@@ -675,18 +645,20 @@ TEST_F(PageScriptTest, FailedImagesShowTheirAltTextAndEmptyTablesNothing)
     // New content with an address that failed shows the alt text at once; an image of that address
     // that loads after all takes the rule away.
     page.evaluate("window.errors = 0; document.addEventListener('error', function () { errors++; }, true)");
-    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", "<p><img id=\"again\" src=\"missing.png\" alt=\"again\"></p>"}}).ok);
+    ASSERT_TRUE(page.callAsync("updateContent(html);",
+                               {{"html", "<p><img id=\"again\" src=\"missing.png\" alt=\"again\"></p>"}})
+                    .ok);
     EXPECT_TRUE(page.evaluateBool(failed("again")));
     page.waitFor("errors === 1");
     page.evaluate("document.getElementById('again').dispatchEvent(new Event('load'))");
     EXPECT_EQ(page.evaluate("getComputedStyle(document.getElementById('again')).content"), "\"normal\"");
 }
 
-TEST_F(PageScriptTest, DocumentMarkupRunsNoScript)
-{
-    const std::string hostile = "<script>window.ran = 'script';</script>"
-                                "<img src=\"data:,\" onerror=\"window.ran = 'handler'\">"
-                                "<a id=\"js\" href=\"javascript:window.ran = 'link'\">link</a>";
+TEST_F(PageScriptTest, DocumentMarkupRunsNoScript) {
+    const std::string hostile =
+        "<script>window.ran = 'script';</script>"
+        "<img src=\"data:,\" onerror=\"window.ran = 'handler'\">"
+        "<a id=\"js\" href=\"javascript:window.ran = 'link'\">link</a>";
     page.loadPage(hostile);
     ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", hostile}}).ok);
     page.click("#js");

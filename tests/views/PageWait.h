@@ -29,8 +29,8 @@ inline void waitForDocument(WebViewFixture& fixture, const std::string& conditio
 
 // Waits until the document's article contains text.
 inline void waitForDocumentText(WebViewFixture& fixture, const std::string& text) {
-    waitForDocument(fixture, "document.getElementById('content').textContent.indexOf(" +
-                                 nlohmann::json(text).dump() + ") >= 0");
+    waitForDocument(fixture,
+                    "document.getElementById('content').textContent.indexOf(" + nlohmann::json(text).dump() + ") >= 0");
 }
 
 }  // namespace inkwarden::test

@@ -29,12 +29,12 @@ std::string sections(std::size_t bytes) {
     std::string text = "# A long document\n\n";
     for (int n = 1; text.size() < bytes; ++n) {
         const std::string number = std::to_string(n);
-        text += "## Section " + number + "\n\nThe running text of section " + number +
-                " holds a needle, some *emphasis*, `inline code` and [a link](https://example.com/" + number +
-                ").\n\n- first item\n- second item\n\n> A quotation in section " + number + ".\n\n";
+        text += "## Section " + number + "\n\nThe running text of section " + number
+                + " holds a needle, some *emphasis*, `inline code` and [a link](https://example.com/" + number
+                + ").\n\n- first item\n- second item\n\n> A quotation in section " + number + ".\n\n";
         if (n % 4 == 0) {
-            text += "| column | value |\n|---|---|\n| n | " + number + " |\n\n```js\nconst section = " + number +
-                    ";\nconsole.log(section * 2);\n```\n\n";
+            text += "| column | value |\n|---|---|\n| n | " + number + " |\n\n```js\nconst section = " + number
+                    + ";\nconsole.log(section * 2);\n```\n\n";
         }
     }
     return text;
@@ -93,9 +93,10 @@ TEST(PartedContentTest, PrintingAppendsAndHighlightsEverythingFirst) {
     WebViewFixture page;
     showInParts(page, html, true);
     // Runs after the page's own listener, when the engine is about to lay the page out for print.
-    page.evaluate("window.addEventListener('beforeprint', function () {"
-                  " window.atPrint = [pendingContent === null,"
-                  " document.querySelectorAll('#content pre code[data-highlighted]').length]; }), 0");
+    page.evaluate(
+        "window.addEventListener('beforeprint', function () {"
+        " window.atPrint = [pendingContent === null,"
+        " document.querySelectorAll('#content pre code[data-highlighted]').length]; }), 0");
     page.evaluate("window.dispatchEvent(new Event('beforeprint')), 0", 60s);
     EXPECT_EQ(page.evaluate("window.atPrint"), "[true," + std::to_string(count(html, "<pre")) + "]");
 }
@@ -156,7 +157,8 @@ TEST_F(LargePartedPageTest, RestoredScrollAfterAReloadLandsOnTheSameText) {
     // The section at the top of the window, the text there and how far below the top it starts.
     const std::string atTop =
         "(function () { var e = document.elementFromPoint(400, 5); var section = null;"
-        " for (var i = 0; i < cachedHeadingsH1H2.length && cachedHeadingsH1H2[i].getBoundingClientRect().top <= 5; i++) {"
+        " for (var i = 0; i < cachedHeadingsH1H2.length && cachedHeadingsH1H2[i].getBoundingClientRect().top <= 5; "
+        "i++) {"
         "     section = cachedHeadingsH1H2[i].textContent; }"
         " return [section, e.textContent.slice(0, 40), Math.round(e.getBoundingClientRect().top)]; })()";
     std::string fraction;

@@ -5,11 +5,11 @@
 #include "InkwardenApp/Model/PageTemplate.h"
 #include "InkwardenApp/Platform/HeapCallback.h"
 
-#include <gdk/x11/gdkx.h>
-#include <gtk/gtk.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <nlohmann/json.hpp>
 
@@ -24,8 +24,7 @@ namespace {
 // smooth scrolls move on every frame until they arrive, so a few still frames mean it is over.
 constexpr int settledFrames = 8;
 
-void ensureDisplay()
-{
+void ensureDisplay() {
     static const bool ready = [] {
         // Input is synthesised through XTest, so GDK must talk to the X server even where a
         // Wayland display is also reachable. GTK's test accessibility backend needs no bus service
@@ -39,13 +38,9 @@ void ensureDisplay()
     }
 }
 
-std::string jsString(std::string_view text)
-{
-    return nlohmann::json(std::string(text)).dump();
-}
+std::string jsString(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
 
-std::string takeJSON(JSCValue* value)
-{
+std::string takeJSON(JSCValue* value) {
     const GLibPtr<char> json(value ? jsc_value_to_json(value, 0) : nullptr);
     return json ? json.get() : "null";
 }
@@ -118,8 +113,9 @@ WebViewFixture::WebViewFixture() : WebViewFixture(Options{}) {}
 
 WebViewFixture::WebViewFixture(Options opts)
     : options(std::move(opts)),
-      channels{{this, PageInterface::messageChannels[0]}, {this, PageInterface::messageChannels[1]}, {this, PageInterface::messageChannels[2]}}
-{
+      channels{{this, PageInterface::messageChannels[0]},
+               {this, PageInterface::messageChannels[1]},
+               {this, PageInterface::messageChannels[2]}} {
     ensureDisplay();
 
     contentManager.reset(webkit_user_content_manager_new());
@@ -133,8 +129,8 @@ WebViewFixture::WebViewFixture(Options opts)
     }
     userScript += "\n";
     userScript += pageScriptSource();
-    WebKitUserScript* script = webkit_user_script_new(userScript.c_str(),
-        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(userScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager.get(), script);
     webkit_user_script_unref(script);
     for (Channel& channel : channels) {
@@ -152,22 +148,20 @@ WebViewFixture::WebViewFixture(Options opts)
 }
 
 WebViewFixture::WebViewFixture(GtkWidget* content, WebKitWebView* webView)
-    : WebViewFixture(content, webView, Options{})
-{
-}
+    : WebViewFixture(content, webView, Options{}) {}
 
 WebViewFixture::WebViewFixture(GtkWidget* content, WebKitWebView* webView, Options opts)
     : options(std::move(opts)),
-      channels{{this, PageInterface::messageChannels[0]}, {this, PageInterface::messageChannels[1]}, {this, PageInterface::messageChannels[2]}},
-      view(webView)
-{
+      channels{{this, PageInterface::messageChannels[0]},
+               {this, PageInterface::messageChannels[1]},
+               {this, PageInterface::messageChannels[2]}},
+      view(webView) {
     ensureDisplay();
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
     showWindow(content);
 }
 
-void WebViewFixture::showWindow(GtkWidget* content)
-{
+void WebViewFixture::showWindow(GtkWidget* content) {
     windowWidget = GTK_WINDOW(gtk_window_new());
     gtk_window_set_decorated(windowWidget, FALSE);
     gtk_window_set_default_size(windowWidget, options.width, options.height);
@@ -176,8 +170,7 @@ void WebViewFixture::showWindow(GtkWidget* content)
     runUntil([this] { return gtk_widget_get_mapped(GTK_WIDGET(windowWidget)); }, "the window to be mapped");
 }
 
-WebViewFixture::~WebViewFixture()
-{
+WebViewFixture::~WebViewFixture() {
     g_signal_handlers_disconnect_by_data(view, this);
     gtk_window_destroy(windowWidget);
     if (contentManager) {
@@ -187,12 +180,10 @@ WebViewFixture::~WebViewFixture()
         contentManager.reset();
     }
     // Let the engine finish tearing the view down before the next fixture starts.
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
-void WebViewFixture::loadPage(std::string_view fragment, std::string_view themeAttribute)
-{
+void WebViewFixture::loadPage(std::string_view fragment, std::string_view themeAttribute) {
     loadFinished = false;
     std::string page = buildPageHTML(fragment, themeAttribute);
     webkit_web_view_load_html(view, page.c_str(), options.baseURI.c_str());
@@ -200,22 +191,19 @@ void WebViewFixture::loadPage(std::string_view fragment, std::string_view themeA
     installEventLog();
 }
 
-void WebViewFixture::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self)
-{
+void WebViewFixture::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_FINISHED) {
         static_cast<WebViewFixture*>(self)->loadFinished = true;
     }
 }
 
-void WebViewFixture::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data)
-{
+void WebViewFixture::onScriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
     auto* channel = static_cast<Channel*>(data);
     channel->fixture->received.push_back({channel->name, takeJSON(value)});
 }
 
-gboolean WebViewFixture::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-    WebKitPolicyDecisionType type, gpointer self)
-{
+gboolean WebViewFixture::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer self) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         return FALSE;
     }
@@ -230,17 +218,16 @@ gboolean WebViewFixture::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* de
     return TRUE;
 }
 
-gboolean WebViewFixture::onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
-{
+gboolean WebViewFixture::onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
     // A context menu would take the pointer and keyboard away from the page.
     return TRUE;
 }
 
 void WebViewFixture::runUntil(const std::function<bool()>& done, std::string_view what,
-    std::chrono::milliseconds bound)
-{
+                              std::chrono::milliseconds bound) {
     bool expired = false;
-    guint timer = g_timeout_add(static_cast<guint>(bound.count()),
+    guint timer = g_timeout_add(
+        static_cast<guint>(bound.count()),
         [](gpointer flag) {
             *static_cast<bool*>(flag) = true;
             return G_SOURCE_REMOVE;
@@ -253,13 +240,12 @@ void WebViewFixture::runUntil(const std::function<bool()>& done, std::string_vie
         g_source_remove(timer);
     }
     if (!done()) {
-        throw std::runtime_error("timed out after " + std::to_string(bound.count()) + " ms waiting for " +
-                                 std::string(what));
+        throw std::runtime_error("timed out after " + std::to_string(bound.count()) + " ms waiting for "
+                                 + std::string(what));
     }
 }
 
-std::string WebViewFixture::evaluate(std::string_view script, std::chrono::milliseconds bound)
-{
+std::string WebViewFixture::evaluate(std::string_view script, std::chrono::milliseconds bound) {
     struct Outcome {
         bool finished = false;
         std::string json;
@@ -287,24 +273,21 @@ std::string WebViewFixture::evaluate(std::string_view script, std::chrono::milli
     return outcome->json;
 }
 
-double WebViewFixture::evaluateNumber(std::string_view script)
-{
+double WebViewFixture::evaluateNumber(std::string_view script) {
     return nlohmann::json::parse(evaluate(script)).get<double>();
 }
 
-bool WebViewFixture::evaluateBool(std::string_view script)
-{
+bool WebViewFixture::evaluateBool(std::string_view script) {
     return nlohmann::json::parse(evaluate(script)).get<bool>();
 }
 
-std::string WebViewFixture::evaluateString(std::string_view script)
-{
+std::string WebViewFixture::evaluateString(std::string_view script) {
     return nlohmann::json::parse(evaluate(script)).get<std::string>();
 }
 
 ScriptCallResult WebViewFixture::callAsync(std::string_view body,
-    const std::vector<std::pair<std::string, std::string>>& arguments, std::chrono::milliseconds bound)
-{
+                                           const std::vector<std::pair<std::string, std::string>>& arguments,
+                                           std::chrono::milliseconds bound) {
     struct Outcome {
         bool finished = false;
         ScriptCallResult result;
@@ -336,8 +319,7 @@ ScriptCallResult WebViewFixture::callAsync(std::string_view body,
     return outcome->result;
 }
 
-void WebViewFixture::waitFor(std::string_view condition, std::chrono::milliseconds bound)
-{
+void WebViewFixture::waitFor(std::string_view condition, std::chrono::milliseconds bound) {
     std::string body = "var deadline = performance.now() + " + std::to_string(bound.count()) +
                        ";\n"
                        "while (!(" +
@@ -352,13 +334,12 @@ void WebViewFixture::waitFor(std::string_view condition, std::chrono::millisecon
         throw std::runtime_error("waiting for " + std::string(condition) + " failed: " + result.error);
     }
     if (result.json != "true") {
-        throw std::runtime_error(
-            "timed out after " + std::to_string(bound.count()) + " ms waiting for " + std::string(condition));
+        throw std::runtime_error("timed out after " + std::to_string(bound.count()) + " ms waiting for "
+                                 + std::string(condition));
     }
 }
 
-double WebViewFixture::waitForScrollToSettle(std::chrono::milliseconds bound)
-{
+double WebViewFixture::waitForScrollToSettle(std::chrono::milliseconds bound) {
     std::string body = "var deadline = performance.now() + " + std::to_string(bound.count()) +
                        ";\n"
                        "var last = window.scrollY, still = 0;\n"
@@ -377,8 +358,7 @@ double WebViewFixture::waitForScrollToSettle(std::chrono::milliseconds bound)
     return nlohmann::json::parse(result.json).get<double>();
 }
 
-std::vector<std::string> WebViewFixture::messagesOn(std::string_view channel) const
-{
+std::vector<std::string> WebViewFixture::messagesOn(std::string_view channel) const {
     std::vector<std::string> bodies;
     for (const PageMessage& message : received) {
         if (message.channel == channel) {
@@ -388,38 +368,30 @@ std::vector<std::string> WebViewFixture::messagesOn(std::string_view channel) co
     return bodies;
 }
 
-void WebViewFixture::flushMessages()
-{
+void WebViewFixture::flushMessages() {
     // Messages and script results travel from the web process on one connection, in order.
     evaluate("0");
 }
 
-void WebViewFixture::waitForMessages(std::string_view channel, std::size_t count, std::chrono::milliseconds bound)
-{
+void WebViewFixture::waitForMessages(std::string_view channel, std::size_t count, std::chrono::milliseconds bound) {
     runUntil([&] { return messagesOn(channel).size() >= count; },
-        std::to_string(count) + " message(s) on " + std::string(channel), bound);
+             std::to_string(count) + " message(s) on " + std::string(channel), bound);
 }
 
-void WebViewFixture::installEventLog()
-{
-    evaluate(eventLogScript);
-}
+void WebViewFixture::installEventLog() { evaluate(eventLogScript); }
 
-std::size_t WebViewFixture::eventLogSize()
-{
+std::size_t WebViewFixture::eventLogSize() {
     return static_cast<std::size_t>(evaluateNumber("window.__inkwardenTestEvents.length"));
 }
 
-PageEvent WebViewFixture::waitForEvent(std::size_t previousSize)
-{
+PageEvent WebViewFixture::waitForEvent(std::size_t previousSize) {
     waitFor("window.__inkwardenTestEvents.length > " + std::to_string(previousSize));
     nlohmann::json event =
         nlohmann::json::parse(evaluate("window.__inkwardenTestEvents[" + std::to_string(previousSize) + "]"));
     return {event.value("key", std::string()), event.value("defaultPrevented", false)};
 }
 
-void WebViewFixture::activateWindow()
-{
+void WebViewFixture::activateWindow() {
     GdkDisplay* gdkDisplay = gtk_widget_get_display(GTK_WIDGET(windowWidget));
     Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
     Window window = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(windowWidget)));
@@ -431,8 +403,7 @@ void WebViewFixture::activateWindow()
     runUntil([this] { return gtk_window_is_active(windowWidget); }, "the window to become active");
 }
 
-void WebViewFixture::focusForInput()
-{
+void WebViewFixture::focusForInput() {
     if (focused) {
         return;
     }
@@ -442,15 +413,15 @@ void WebViewFixture::focusForInput()
     focused = true;
 }
 
-void WebViewFixture::sendKeyEvents(std::string_view keyName, KeyModifier modifiers)
-{
+void WebViewFixture::sendKeyEvents(std::string_view keyName, KeyModifier modifiers) {
     Display* display = gdk_x11_display_get_xdisplay(gtk_widget_get_display(GTK_WIDGET(windowWidget)));
     KeySym symbol = XStringToKeysym(std::string(keyName).c_str());
     KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
     if (code == 0) {
         throw std::runtime_error("no key on this keyboard layout produces " + std::string(keyName));
     }
-    bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != symbol && XkbKeycodeToKeysym(display, code, 0, 1) == symbol;
+    bool shifted =
+        XkbKeycodeToKeysym(display, code, 0, 0) != symbol && XkbKeycodeToKeysym(display, code, 0, 1) == symbol;
     auto has = [&](KeyModifier modifier) {
         return (static_cast<unsigned>(modifiers) & static_cast<unsigned>(modifier)) != 0;
     };
@@ -475,28 +446,25 @@ void WebViewFixture::sendKeyEvents(std::string_view keyName, KeyModifier modifie
     XFlush(display);
 }
 
-PageEvent WebViewFixture::pressKey(std::string_view keyName, KeyModifier modifiers)
-{
+PageEvent WebViewFixture::pressKey(std::string_view keyName, KeyModifier modifiers) {
     focusForInput();
     std::size_t before = eventLogSize();
     sendKeyEvents(keyName, modifiers);
     return waitForEvent(before);
 }
 
-void WebViewFixture::sendKey(std::string_view keyName, KeyModifier modifiers)
-{
+void WebViewFixture::sendKey(std::string_view keyName, KeyModifier modifiers) {
     activateWindow();
     focused = false;  // the key may move the focus; the next page input takes it back
     sendKeyEvents(keyName, modifiers);
 }
 
-PageEvent WebViewFixture::click(std::string_view selector, int button)
-{
+PageEvent WebViewFixture::click(std::string_view selector, int button) {
     focusForInput();
-    nlohmann::json rect = nlohmann::json::parse(evaluate(
-        "(function () { var element = document.querySelector(" + jsString(selector) +
-        "); if (!element) return null; var r = element.getBoundingClientRect();"
-        " return [r.left + r.width / 2, r.top + r.height / 2]; })()"));
+    nlohmann::json rect =
+        nlohmann::json::parse(evaluate("(function () { var element = document.querySelector(" + jsString(selector)
+                                       + "); if (!element) return null; var r = element.getBoundingClientRect();"
+                                         " return [r.left + r.width / 2, r.top + r.height / 2]; })()"));
     if (rect.is_null()) {
         throw std::runtime_error("nothing in the page matches " + std::string(selector));
     }
@@ -515,8 +483,8 @@ PageEvent WebViewFixture::click(std::string_view selector, int button)
     int rootX = 0;
     int rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display),
-        static_cast<int>(inWindow.x + surfaceX), static_cast<int>(inWindow.y + surfaceY), &rootX, &rootY, &child);
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), static_cast<int>(inWindow.x + surfaceX),
+                          static_cast<int>(inWindow.y + surfaceY), &rootX, &rootY, &child);
 
     std::size_t before = eventLogSize();
     XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
@@ -526,20 +494,16 @@ PageEvent WebViewFixture::click(std::string_view selector, int button)
     // Primary presses end in a click, which is what the page's link handling sees; WebKit
     // delivers no release for the secondary button, so the press is what other buttons wait on.
     const std::string type = button == 1 ? "click" : "mousedown";
-    const std::string since = "window.__inkwardenTestEvents.slice(" + std::to_string(before) +
-                              ").filter(function (e) { return e.type === '" + type + "'; })";
+    const std::string since = "window.__inkwardenTestEvents.slice(" + std::to_string(before)
+                              + ").filter(function (e) { return e.type === '" + type + "'; })";
     waitFor(since + ".length > 0");
     nlohmann::json click = nlohmann::json::parse(evaluate(since + "[0]"));
     return {"", click.value("defaultPrevented", false)};
 }
 
-void WebViewFixture::installPageClock()
-{
-    evaluate(pageClockScript);
-}
+void WebViewFixture::installPageClock() { evaluate(pageClockScript); }
 
-void WebViewFixture::advancePageClock(std::chrono::milliseconds delta)
-{
+void WebViewFixture::advancePageClock(std::chrono::milliseconds delta) {
     evaluate("window.__inkwardenTestClock.advance(" + std::to_string(delta.count()) + ")");
 }
 

@@ -17,8 +17,7 @@ namespace inkwarden::test {
 // Keyboard modifiers held while a key is pressed; combine with |.
 enum class KeyModifier : unsigned { none = 0, shift = 1, control = 2, alt = 4 };
 
-constexpr KeyModifier operator|(KeyModifier a, KeyModifier b)
-{
+constexpr KeyModifier operator|(KeyModifier a, KeyModifier b) {
     return static_cast<KeyModifier>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
 
@@ -91,12 +90,12 @@ public:
     // Runs body as an async function in the page with the given string arguments bound to their
     // names, as the web view bridge calls the page; a failure is returned, not thrown.
     ScriptCallResult callAsync(std::string_view body,
-        const std::vector<std::pair<std::string, std::string>>& arguments = {},
-        std::chrono::milliseconds bound = defaultBound);
+                               const std::vector<std::pair<std::string, std::string>>& arguments = {},
+                               std::chrono::milliseconds bound = defaultBound);
 
     // Runs the main loop until done() holds; throws after bound.
     void runUntil(const std::function<bool()>& done, std::string_view what,
-        std::chrono::milliseconds bound = defaultBound);
+                  std::chrono::milliseconds bound = defaultBound);
     // Waits until the JavaScript expression condition is true in the page, checking once per
     // animation frame.
     void waitFor(std::string_view condition, std::chrono::milliseconds bound = defaultBound);
@@ -111,8 +110,7 @@ public:
     void clearMessages() { received.clear(); }
     // Returns once every message that the page posted before this call has arrived.
     void flushMessages();
-    void waitForMessages(std::string_view channel, std::size_t count,
-        std::chrono::milliseconds bound = defaultBound);
+    void waitForMessages(std::string_view channel, std::size_t count, std::chrono::milliseconds bound = defaultBound);
 
     // Addresses of link-activated navigations that the page let through; the fixture cancels
     // them, as the application does, so the page never leaves.
@@ -148,10 +146,10 @@ private:
 
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void onScriptMessage(WebKitUserContentManager* manager, JSCValue* value, gpointer self);
-    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
-        WebKitPolicyDecisionType type, gpointer self);
+    static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
     static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
-        WebKitHitTestResult* hit, gpointer self);
+                                  WebKitHitTestResult* hit, gpointer self);
 
     // Script message handlers are told their channel only through the signal they are connected
     // to, so each channel gets its own connection and user data.
