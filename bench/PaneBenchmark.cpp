@@ -227,13 +227,19 @@ void BM_OpenToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToPainted)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The 10 MB document, ending in a paragraph that says marker, written where the open benchmarks
+// read it.
+fs::path writeLargeDocument(const std::string& marker) {
+    const fs::path path = environment().directory / "large" / "document.md";
+    fs::create_directories(path.parent_path());
+    writeDocument(path, withMarker(tenMegabytes(), marker));
+    return path;
+}
+
 // Opening the 10 MB document: from creating the pane to the frame that shows its last paragraph.
 void BM_OpenLargeToPainted(benchmark::State& state) {
-    Environment& env = environment();
-    const fs::path path = env.directory / "large" / "document.md";
-    fs::create_directories(path.parent_path());
     const std::string marker = "End of the large document";
-    writeDocument(path, withMarker(tenMegabytes(), marker));
+    const fs::path path = writeLargeDocument(marker);
     for (auto _ : state) {
         const Open open = openPane(path, marker);
         samples()["open: pane, 10 MB, first content"].push_back(open.firstContent);
@@ -246,11 +252,8 @@ BENCHMARK(BM_OpenLargeToPainted)->Iterations(3)->UseManualTime()->Unit(benchmark
 // Opening the 10 MB document and finding its last paragraph as soon as anything is drawn: from
 // creating the pane to the find's answer, which needs the whole document in the page.
 void BM_OpenLargeToFound(benchmark::State& state) {
-    Environment& env = environment();
-    const fs::path path = env.directory / "large" / "document.md";
-    fs::create_directories(path.parent_path());
     const std::string marker = "End of the large document";
-    writeDocument(path, withMarker(tenMegabytes(), marker));
+    const fs::path path = writeLargeDocument(marker);
     for (auto _ : state) {
         const Open open = openPane(path, marker, "findInPage('End of the large document'); findHighlights.length");
         samples()["open: pane, 10 MB, found"].push_back(open.painted);

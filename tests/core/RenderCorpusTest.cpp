@@ -4,9 +4,10 @@
 
 #include "fuzz/RenderChecks.h"
 
+#include "support/FuzzCorpus.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,17 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpus(const std::string& name) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(INKWARDEN_SOURCE_DIR) / "fuzz" / "corpus" / name)) {
-        files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 void replay(const std::string& name, const std::function<std::string(const std::string&)>& check) {
-    const auto files = corpus(name);
+    const auto files = test::fuzzCorpus(name);
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
         EXPECT_EQ(check(render_checks::readWhole(file)), "") << file.filename();

@@ -3,6 +3,7 @@
 
 #include "fuzz/StorageChecks.h"
 
+#include "support/FuzzCorpus.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpus(const std::string& name) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(INKWARDEN_SOURCE_DIR) / "fuzz" / "corpus" / name)) {
-        files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(StorageCorpus, EveryStoredTimelineLoadsAndSavesWhatLoadsBack) {
-    const auto files = corpus("timeline");
+    const auto files = test::fuzzCorpus("timeline");
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
         EXPECT_EQ(storage_checks::checkStoredTimeline(storage_checks::readWhole(file)), "") << file.filename();
@@ -35,7 +27,7 @@ TEST(StorageCorpus, EveryStoredTimelineLoadsAndSavesWhatLoadsBack) {
 }
 
 TEST(StorageCorpus, EveryPreferencesFileReadsAndTakesAWriteThatReadsBack) {
-    const auto files = corpus("preferences");
+    const auto files = test::fuzzCorpus("preferences");
     ASSERT_FALSE(files.empty());
     test::TemporaryDirectory folder;
     for (const fs::path& file : files) {
