@@ -145,28 +145,27 @@ void MarkdownWebView::Coordinator::sendContent(const std::optional<std::string>&
 
 void MarkdownWebView::Coordinator::replaceContent(const std::string& html, double fraction) {
     const std::optional<FragmentParts> parts = partsOf(html);
-    std::weak_ptr<int> alive = alive_;
     page_.callAsyncJavaScript(PageInterface::updateContent, {{"html", std::string(parts ? parts->first : html)}},
-                              [this, alive, fraction](bool succeeded) {
-                                  if (succeeded || alive.expired()) return;
-                                  if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
-                                  pendingScrollRestore_ = fraction;
-                                  reloadRemembered();
-                              });
+                              reloadIfRefused(fraction));
     // Sent at once: every later page call then finds the whole content, which the page completes
     // first for whatever needs it.
     if (parts) appendContent(*parts, fraction);
 }
 
 void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, double fraction) {
-    std::weak_ptr<int> alive = alive_;
     page_.callAsyncJavaScript(PageInterface::appendContent, {{"html", std::string(parts.rest)}, {"cuts", parts.cuts}},
-                              [this, alive, fraction](bool succeeded) {
-                                  if (succeeded || alive.expired()) return;
-                                  if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
-                                  pendingScrollRestore_ = fraction;
-                                  reloadRemembered();
-                              });
+                              reloadIfRefused(fraction));
+}
+
+std::function<void(bool)> MarkdownWebView::Coordinator::reloadIfRefused(double fraction) {
+    std::weak_ptr<int> alive = alive_;
+    return [this, alive, fraction](bool succeeded) {
+        if (succeeded || alive.expired()) return;
+        // A load already carrying the latest content will show it anyway.
+        if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
+        pendingScrollRestore_ = fraction;
+        reloadRemembered();
+    };
 }
 
 std::optional<FragmentParts> MarkdownWebView::Coordinator::partsOf(std::string_view html) {

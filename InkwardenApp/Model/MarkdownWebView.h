@@ -121,6 +121,9 @@ private:
     void appendContent(const FragmentParts& parts, double fraction);
     // What a fragment is cut into for the page, when it is long enough to be parted.
     static std::optional<FragmentParts> partsOf(std::string_view html);
+    // The completion of a content call: a page that refused the call (or died) is loaded anew with
+    // the latest content, restoring fraction.
+    std::function<void(bool)> reloadIfRefused(double fraction);
     void restoreScrollLater(double fraction);
     void openExternally(std::string_view url);
     void setTheme(AppearanceMode mode);
