@@ -8,6 +8,7 @@
 #include <glib.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -38,10 +39,30 @@ double clampedToZero(double ms) { return ms >= 0 ? ms : 0; }  // NaN counts as n
 
 enum class Creation { created, failed, alreadyExists };
 
+// Temporary files carry the id of the process that made them, so that one left by a process that
+// was killed can be told from one that another reader is writing at this moment.
+std::string temporaryPrefix(const std::filesystem::path& file) { return file.filename().string() + ".tmp-"; }
+
+void removeTemporariesOfEndedProcesses(const std::filesystem::path& file) {
+    const std::string prefix = temporaryPrefix(file);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        pid_t pid = 0;
+        const auto [end, parsed] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        const bool named = parsed == std::errc() && pid > 0 && end != rest.data() + rest.size() && *end == '-';
+        if (named && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+        std::filesystem::remove(entry.path(), error);
+    }
+}
+
 // Makes file with bytes as its whole content, or not at all. The file is linked into place rather
 // than renamed, so that rows another process wrote in the meantime are never replaced.
 Creation createWhole(const std::filesystem::path& file, std::string_view bytes) {
-    std::string temporary = (file.parent_path() / (file.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temporary =
+        (file.parent_path() / (temporaryPrefix(file) + std::to_string(::getpid()) + "-XXXXXX")).string();
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0) return Creation::failed;
     const bool written = writeAll(fd.get(), bytes);
@@ -141,6 +162,8 @@ void PerformanceMetrics::write(const std::string& metric, double ms, const std::
 
 void PerformanceMetrics::append(const std::string& row) {
     const std::filesystem::path& file = *metricsFileURL_;
+    // Once per run: a run killed while it created the file leaves its temporary file behind.
+    if (!checkedLastRow_) removeTemporariesOfEndedProcesses(file);
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
         // A failed first write goes unreported; a file that appeared meanwhile takes the row below.

@@ -4,6 +4,8 @@
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -95,6 +97,30 @@ TEST(PerformanceMetrics, RowFormat) {
               "2025-03-01T09:30:05Z,app_launch_ms,123.457,didFinishLaunching\n");
     EXPECT_EQ(PerformanceMetrics::csvRow(time, "render_ms", 1e6 / 3, "appear"),
               "2025-03-01T09:30:05Z,render_ms,333333.333,appear\n");
+}
+
+// Temporary files of runs killed while they created the file go; another running reader's stays.
+TEST(PerformanceMetrics, TemporaryFilesOfEndedRunsAreRemoved) {
+    MetricsSwitch metricsSwitch("1");
+    TemporaryDirectory data;
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string prefix = "Inkwarden/perf-metrics.csv.tmp-";
+    const std::string live = prefix + std::to_string(::getppid()) + "-Qw3rTy";
+    for (const std::string& name : {prefix + std::to_string(ended) + "-Ab12Cd", prefix + "Ab12Cd", live}) {
+        test::writeFile(data / name, "2026-12-12T10:00:00Z,rend");
+    }
+    PerformanceMetrics metrics(data.path());
+    metrics.record("render_ms", 1, "appear");
+    metrics.waitUntilIdle();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "Inkwarden")) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"perf-metrics.csv", live.substr(std::string("Inkwarden/").size())}));
 }
 
 TEST(PerformanceMetrics, AppendsToAnExistingFileAndReportsOnlyFailedAppends) {
