@@ -138,14 +138,26 @@ void DocumentPaneModel::scheduleRender(std::string_view context) {
     const std::uint64_t generation = ++renderGeneration_;
     const TimePoint start = scheduler_.now();
     const std::filesystem::path url = url_;
-    renderTask_ = renderService_.render(
-        url, maxBytes, [this, generation, start, url, context = std::string(context)](DocumentRenderResult result) {
-            const std::chrono::duration<double, std::milli> elapsed = scheduler_.now() - start;
-            if (generation == renderGeneration_) renderTask_.reset();
-            if (generation == renderGeneration_ && url == url_) apply(result, url, elapsed.count(), context);
-            log_.debug("Rendered " + url.filename().string() + " in " + decimalText(elapsed.count(), 1) + "ms ["
-                       + context + "]");
-        });
+    auto completion = [this, generation, start, url, context = std::string(context)](DocumentRenderResult result) {
+        const std::chrono::duration<double, std::milli> elapsed = scheduler_.now() - start;
+        if (generation == renderGeneration_) renderTask_.reset();
+        if (generation == renderGeneration_ && url == url_) apply(result, url, elapsed.count(), context);
+        log_.debug("Rendered " + url.filename().string() + " in " + decimalText(elapsed.count(), 1) + "ms [" + context
+                   + "]");
+    };
+    // Only a document not shown yet is previewed: a save of one on screen keeps the page as it is
+    // until the whole new version is there.
+    std::function<void(std::string)> preview;
+    if (!currentText_) {
+        preview = [this, generation, url](std::string html) {
+            if (generation != renderGeneration_ || url != url_ || currentText_) return;
+            renderedHTML_ = std::move(html);
+            renderedURL_ = url;
+            hadRenderFailure_ = false;
+            changed_.emit();
+        };
+    }
+    renderTask_ = renderService_.render(url, maxBytes, std::move(completion), std::move(preview));
 }
 
 void DocumentPaneModel::apply(const DocumentRenderResult& result, const std::filesystem::path& url, double ms,

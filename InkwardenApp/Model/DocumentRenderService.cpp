@@ -4,6 +4,7 @@
 #include "InkwardenApp/Model/RenderHelperPool.h"
 #include "InkwardenApp/Platform/FileDescriptor.h"
 #include "InkwardenApp/Platform/Log.h"
+#include "InkwardenCore/DocumentOpening.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "InkwardenCore/TextDecoding.h"
 
@@ -105,6 +106,7 @@ struct RenderRequest::State {
     // Fixed at creation.
     fs::path url;
     std::int64_t maxBytes = 0;
+    bool wantsPreview = false;
     std::weak_ptr<DocumentRenderService::Core> service;
     Scheduler* scheduler = nullptr;
     // Requested by cancel(); stops a render in progress.
@@ -114,6 +116,7 @@ struct RenderRequest::State {
     int attemptsLeft = DocumentRenderService::readAttempts;
     // The interface thread only.
     std::function<void(DocumentRenderResult)> completion;
+    std::function<void(std::string)> preview;
     ScheduledTask pause;
 };
 
@@ -123,6 +126,7 @@ struct DocumentRenderService::Core {
     ~Core();
 
     void attempt(const std::shared_ptr<RenderRequest::State>& request);
+    void startPreview(const std::shared_ptr<RenderRequest::State>& request, std::string_view text);
     void startRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read);
     void finishRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read, RenderOutcome outcome);
     void deliver(const std::shared_ptr<RenderRequest::State>& request, DocumentRenderResult result);
@@ -192,7 +196,23 @@ void DocumentRenderService::Core::attempt(const std::shared_ptr<RenderRequest::S
         deliver(request, DocumentRenderResult::failure(DocumentReadError::tooSlow));
         return;
     }
+    if (request->wantsPreview && read.text.size() > previewThresholdBytes) startPreview(request, read.text);
     startRender(request, std::move(read));
+}
+
+void DocumentRenderService::Core::startPreview(const std::shared_ptr<RenderRequest::State>& request,
+                                               std::string_view text) {
+    std::optional<std::string> opening = DocumentOpening::of(text, previewBytes);
+    if (!opening) return;
+    // Handed to the engine ahead of the whole, so that a pool of helpers renders both side by side.
+    engine->render(std::make_shared<const std::string>(std::move(*opening)), request->cancellation.get_token(),
+                   [request](RenderOutcome outcome) {
+                       if (outcome.kind != RenderOutcome::Kind::rendered) return;
+                       request->scheduler->post([request, html = std::move(outcome.html)]() mutable {
+                           // Too late once the whole has arrived or the handle is gone.
+                           if (request->completion && request->preview) request->preview(std::move(html));
+                       });
+                   });
 }
 
 void DocumentRenderService::Core::startRender(const std::shared_ptr<RenderRequest::State>& request, ReadDocument read) {
@@ -280,6 +300,7 @@ void DocumentRenderService::Core::deliver(const std::shared_ptr<RenderRequest::S
         if (!request->completion) return;  // the handle was dropped
         const auto completion = std::move(request->completion);
         request->completion = nullptr;
+        request->preview = nullptr;
         completion(std::move(result));
     });
 }
@@ -349,6 +370,7 @@ bool RenderRequest::isCancelled() const { return state_ && state_->cancellation.
 void RenderRequest::release() {
     if (!state_) return;
     state_->completion = nullptr;
+    state_->preview = nullptr;
     cancel();
     state_.reset();
 }
@@ -392,10 +414,13 @@ DocumentRenderService& DocumentRenderService::shared() {
 }
 
 RenderRequest DocumentRenderService::render(fs::path url, std::int64_t maxBytes,
-                                            std::function<void(DocumentRenderResult)> completion) {
+                                            std::function<void(DocumentRenderResult)> completion,
+                                            std::function<void(std::string html)> preview) {
     auto request = std::make_shared<RenderRequest::State>();
     request->url = std::move(url);
     request->maxBytes = maxBytes;
+    request->wantsPreview = static_cast<bool>(preview);
+    request->preview = std::move(preview);
     request->service = core_;
     request->scheduler = &core_->scheduler;
     request->completion = std::move(completion);

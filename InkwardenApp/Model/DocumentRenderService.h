@@ -101,6 +101,10 @@ public:
     static constexpr std::size_t maxCacheEntries = 64;
     static constexpr int readAttempts = 3;
     static constexpr Duration retryDelay = std::chrono::milliseconds(35);
+    // A document longer than this whose render a caller previews is first rendered in part: its
+    // opening of about previewBytes (DocumentOpening), which a reader sees while the whole renders.
+    static constexpr std::size_t previewThresholdBytes = 512 * 1024;
+    static constexpr std::size_t previewBytes = 64 * 1024;
 
     // Text to HTML fragment, front matter stripped.
     using MarkdownPipeline = RenderEngine::MarkdownPipeline;
@@ -127,8 +131,12 @@ public:
 
     // Reads, renders and caches the file at url, accepting at most maxBytes bytes, and calls
     // completion once with the result on the interface thread unless the handle is dropped first.
+    // With preview, a long document that has to be rendered also has its opening rendered beside
+    // it, and preview receives that fragment on the interface thread if it is ready before the
+    // whole; it is never cached, and the completion follows as always.
     [[nodiscard]] RenderRequest render(std::filesystem::path url, std::int64_t maxBytes,
-                                       std::function<void(DocumentRenderResult)> completion);
+                                       std::function<void(DocumentRenderResult)> completion,
+                                       std::function<void(std::string html)> preview = {});
 
     // The cache key of url: made absolute, "." and ".." removed, symbolic links resolved.
     static std::filesystem::path canonicalKey(const std::filesystem::path& url);

@@ -86,12 +86,17 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
             fullLoad(view.html, view.baseURL, view.appearanceMode);
         } else if (loading_) {
             // Until a load has finished, page calls still reach the previous document and the load
-            // would then cover what they did: a load already carrying this fragment is enough,
-            // anything else restarts the load with it.
-            if (loading_->html != view.html) {
+            // would then cover what they did: a load already carrying this fragment, or its start,
+            // is enough, anything else restarts the load with it.
+            if (loading_->html != view.html && extensionOf(loading_->html, view.html)) {
+                loading_->html = view.html;
+            } else if (loading_->html != view.html) {
                 pendingScrollRestore_ = fraction;
                 fullLoad(view.html, view.baseURL, view.appearanceMode);
             }
+        } else if (const std::optional<FragmentParts> rest = shown ? extensionOf(*shown, view.html) : std::nullopt) {
+            // What the page shows stays as it is, and the reader's place with it.
+            appendContent(*rest, fraction);
         } else {
             sendContent(shown, view.html, fraction);
             restoreScrollLater(fraction);
@@ -125,9 +130,10 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
 void MarkdownWebView::Coordinator::sendContent(const std::optional<std::string>& shown, const std::string& html,
                                                double fraction) {
     // A save changes a few blocks; the page re-reads, lays out and highlights only those. The page
-    // checks that it shows the blocks described and refuses otherwise, and then gets the whole.
+    // checks that it shows the blocks described and refuses otherwise, and then gets the whole. A
+    // run of changed blocks as long as a parted document is better sent as one, in parts.
     const std::optional<BlockUpdate> blocks = shown ? FragmentBlocks::update(*shown, html) : std::nullopt;
-    if (!blocks) {
+    if (!blocks || blocks->html.size() > partedContentBytes) {
         replaceContent(html, fraction);
         return;
     }
@@ -173,12 +179,42 @@ std::optional<FragmentParts> MarkdownWebView::Coordinator::partsOf(std::string_v
     return FragmentBlocks::parts(html, firstPartBytes, laterPartBytes);
 }
 
+std::optional<FragmentParts> MarkdownWebView::Coordinator::extensionOf(std::string_view shown, std::string_view next) {
+    if (next.size() <= shown.size() + partedContentBytes || !next.starts_with(shown)) return std::nullopt;
+    return restAfter(next, shown.size());
+}
+
+std::optional<FragmentParts> MarkdownWebView::Coordinator::restAfter(std::string_view html, std::size_t shownBytes) {
+    std::optional<FragmentParts> parts = FragmentBlocks::parts(html, shownBytes, laterPartBytes);
+    if (!parts) return std::nullopt;
+    // A fragment that ends the document ends its last block with one line feed where the longer
+    // one has a blank line before its next block: the page adds that text to its last text node,
+    // as one parse of the whole would have it.
+    const std::string_view gap = html.substr(shownBytes, parts->first.size() - shownBytes);
+    if (gap.find_first_not_of(" \t\n\r\f") != std::string_view::npos) return std::nullopt;
+    if (gap.empty()) return parts;
+    parts->first = html.substr(0, shownBytes);
+    parts->rest = html.substr(shownBytes);
+    std::string cuts;
+    for (std::size_t at = 0; at < parts->cuts.size();) {
+        std::size_t end = parts->cuts.find(',', at);
+        if (end == std::string::npos) end = parts->cuts.size();
+        if (!cuts.empty()) cuts += ',';
+        cuts += std::to_string(std::stoull(parts->cuts.substr(at, end - at)) + gap.size());
+        at = end + 1;
+    }
+    parts->cuts = std::move(cuts);
+    return parts;
+}
+
 void MarkdownWebView::Coordinator::pageReady() {
     if (!loading_) return;
     const PageLoad load = std::move(*loading_);
     loading_.reset();
-    if (load.parted) {
-        if (const std::optional<FragmentParts> parts = partsOf(load.html)) appendContent(*parts, pendingScrollRestore_);
+    if (load.shownBytes < load.html.size()) {
+        if (const std::optional<FragmentParts> parts = restAfter(load.html, load.shownBytes)) {
+            appendContent(*parts, pendingScrollRestore_);
+        }
     }
     if (lastAppearanceMode_ && forcedTheme(load.theme) != forcedTheme(lastAppearanceMode_)) {
         setTheme(*lastAppearanceMode_);
@@ -238,7 +274,7 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
 void MarkdownWebView::Coordinator::fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
                                             std::optional<AppearanceMode> theme) {
     const std::optional<FragmentParts> parts = partsOf(html);
-    loading_ = PageLoad{html, theme, parts.has_value()};
+    loading_ = PageLoad{html, theme, parts ? parts->first.size() : html.size()};
     page_.loadHTML(buildPage_(parts ? parts->first : html, forcedTheme(theme)), pageBaseURI(base));
 }
 

@@ -206,6 +206,13 @@ function appendToContent(html) {
     var headingsAll = holder.querySelectorAll('h1, h2, h3, h4, h5, h6');
     var headingsH1H2 = holder.querySelectorAll('h1, h2');
     var code = typeof hljs !== 'undefined' ? holder.querySelectorAll('pre code') : [];
+    // Text that continues the content's last text node joins it, as one parse of both would.
+    var last = content.lastChild;
+    if (last && last.nodeType === Node.TEXT_NODE && holder.firstChild
+        && holder.firstChild.nodeType === Node.TEXT_NODE) {
+        last.appendData(holder.firstChild.data);
+        holder.removeChild(holder.firstChild);
+    }
     var fragment = document.createDocumentFragment();
     while (holder.firstChild) {
         fragment.appendChild(holder.firstChild);

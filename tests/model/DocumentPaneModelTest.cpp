@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/DocumentPaneModel.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "InkwardenCore/DocumentOpening.h"
 #include "support/CaseName.h"
 #include "support/GermanNumbers.h"
 #include "support/LogCapture.h"
@@ -211,6 +212,27 @@ TEST_F(DocumentPaneModelTest, TheLimitIsTenMillionBytes) {
     finishRender();
     EXPECT_FALSE(p.hadRenderFailure());
     EXPECT_EQ(p.currentText().size(), 10'000'000u);
+}
+
+TEST_F(DocumentPaneModelTest, ALongDocumentShowsItsOpeningFirstButASaveWaitsForTheWhole) {
+    std::string text;
+    while (text.size() <= DocumentRenderService::previewThresholdBytes) text += "A paragraph of a long document.\n\n";
+    writeFile(a, text);
+    DocumentPaneModel& p = pane(a);
+    std::vector<std::string> shown;
+    p.changed().connect([&] { shown.push_back(p.renderedHTML()); });
+    p.appear();
+    finishRender();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "<p>" + DocumentOpening::of(text, DocumentRenderService::previewBytes).value() + "</p>");
+    EXPECT_EQ(shown[1], "<p>" + text + "</p>");
+    EXPECT_EQ(p.currentText(), text);
+
+    writeFile(a, text + "The end.\n");
+    fileEvents();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], "<p>" + text + "The end.\n</p>");
+    EXPECT_EQ(renders, 3);
 }
 
 TEST_F(DocumentPaneModelTest, SavesAreShownAndUnchangedSavesLeaveThePageAlone) {

@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/DocumentRenderService.h"
 #include "InkwardenApp/Model/RenderHelperPool.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "InkwardenCore/DocumentOpening.h"
 
 #include "support/SlowDocuments.h"
 #include "support/TemporaryDirectory.h"
@@ -533,6 +534,66 @@ TEST_F(DocumentRenderServiceEngineTest, ARequestIsAnsweredWhileAnEarlierRenderIs
     settle(2);
     EXPECT_EQ(answers.back().result, DocumentRenderResult::success("# hold\n", "<p>held</p>"));
     EXPECT_EQ(scripted.cacheOrder(), keys({other, held}));
+}
+
+// The opening goes to the engine first; its fragment is a preview only while the whole is awaited.
+TEST_F(DocumentRenderServiceEngineTest, ALongDocumentIsPreviewedByItsOpeningUntilTheWholeArrives) {
+    std::string text = "# hold\n\n";
+    while (text.size() <= DocumentRenderService::previewThresholdBytes) text += "A paragraph of a long document.\n\n";
+    const fs::path path = file("long.md", text);
+    for (const bool openingFirst : {true, false}) {
+        SCOPED_TRACE(openingFirst ? "the opening is ready first" : "the whole is ready first");
+        const std::string version = text + (openingFirst ? "first\n" : "second\n");
+        writeFile(path, version);
+        std::vector<std::string> previews;
+        const std::size_t before = answers.size();
+        const auto handle = scripted.render(
+            path, documentLimit,
+            [this](DocumentRenderResult result) {
+                answers.push_back({std::move(result), 0});
+            },
+            [&](std::string html) { previews.push_back(std::move(html)); });
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard lock(engine->mutex);
+            return engine->held.size() == 2;
+        }));
+        std::vector<ScriptedEngine::Held> held;
+        {
+            std::lock_guard lock(engine->mutex);
+            held = std::exchange(engine->held, {});
+            EXPECT_EQ(engine->texts[engine->texts.size() - 2],
+                      DocumentOpening::of(version, DocumentRenderService::previewBytes).value());
+            EXPECT_EQ(engine->texts.back(), version);
+        }
+        auto& opening = held[0].done;
+        auto& whole = held[1].done;
+        if (openingFirst) {
+            opening({RenderOutcome::Kind::rendered, "<p>opening</p>"});
+            scheduler.runPosted();
+            whole({RenderOutcome::Kind::rendered, "<p>whole</p>"});
+            settle(before + 1);
+        } else {
+            whole({RenderOutcome::Kind::rendered, "<p>whole</p>"});
+            settle(before + 1);
+            opening({RenderOutcome::Kind::rendered, "<p>opening</p>"});
+            scheduler.runPosted();
+        }
+        EXPECT_EQ(previews, openingFirst ? std::vector<std::string>{"<p>opening</p>"} : std::vector<std::string>{});
+        EXPECT_EQ(answers.back().result.document().html, "<p>whole</p>");
+    }
+    // From the cache, or short: no opening is rendered at all.
+    const std::size_t rendersBefore = engine->renderCount();
+    std::vector<std::string> previews;
+    const auto cached = scripted.render(
+        path, documentLimit,
+        [this](DocumentRenderResult result) {
+            answers.push_back({std::move(result), 0});
+        },
+        [&](std::string html) { previews.push_back(std::move(html)); });
+    settle(answers.size() + 1);
+    EXPECT_EQ(renderScripted(file("short.md", "# short\n\ntext\n")), rendered("# short\n\ntext\n"));
+    EXPECT_EQ(engine->renderCount(), rendersBefore + 1);
+    EXPECT_TRUE(previews.empty());
 }
 
 // The real helper processes behind the service.

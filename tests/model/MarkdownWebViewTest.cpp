@@ -356,6 +356,46 @@ TEST_F(MarkdownWebViewTest, LongContentGoesFirstScreensFirstAndTheRestAppended) 
     EXPECT_EQ(partedContent(calls[0], "load [dark]", " @ file:///docs/", calls[1]), html);
 }
 
+// A long document's opening, shown while the whole rendered, becomes the whole by appending: the
+// page keeps what it shows and where the reader is, whether it had finished loading or not.
+TEST_F(MarkdownWebViewTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
+    const std::string whole = longFragment();
+    const std::string opening = whole.substr(0, whole.find("<p>Paragraph 100 "));
+    const std::string_view append = "call appendContent(html, cuts); html=";
+
+    view.html = opening;
+    settled();
+    scrollFraction = 0.3;
+    view.html = whole;
+    coordinator->update(view);
+    std::vector<std::string> calls = page.takeCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(partedContent(opening, "", "", calls[0]), whole);
+    scheduler.advance(1s);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+
+    view.html = opening;
+    create();
+    EXPECT_EQ(page.takeCalls().size(), 1u);
+    view.html = whole;
+    coordinator->update(view);
+    for (const std::string& call : page.takeCalls()) EXPECT_FALSE(call.starts_with("load")) << call.substr(0, 40);
+    coordinator->didFinishNavigation();
+    calls = page.takeCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(partedContent(opening, "", "", calls[0]), whole);
+
+    // An opening that the whole changes (a link defined further on, say) is replaced, in parts.
+    view.html = "<p>Changed</p>\n" + opening;
+    settled();
+    view.html = whole;
+    coordinator->update(view);
+    calls = page.takeCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].starts_with("call updateContent(html)")) << calls[0].substr(0, 40);
+    EXPECT_TRUE(calls[1].starts_with(append)) << calls[1].substr(0, 40);
+}
+
 TEST_F(MarkdownWebViewTest, FailedAppendLoadsTheLatestContent) {
     settled();
     view.html = longFragment();

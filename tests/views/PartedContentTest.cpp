@@ -5,6 +5,7 @@
 
 #include "InkwardenApp/Model/FragmentBlocks.h"
 #include "InkwardenApp/Model/MarkdownWebView.h"
+#include "InkwardenCore/DocumentOpening.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "views/WebViewFixture.h"
 
@@ -78,6 +79,28 @@ TEST(PartedContentTest, EndsAsOneReplacementLeavesThePage) {
     ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
     parted.waitFor("pendingContent === null", 60s);
     EXPECT_EQ(parted.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+// A long document's opening, rendered alone and shown while the whole renders, then grown by
+// appending the rest of the whole, ends as the whole: its link defined at the end included.
+TEST(PartedContentTest, AnOpeningGrownByTheRestEndsAsTheWhole) {
+    const std::string markdown =
+        "See [the guide][guide].\n\n" + sections(600'000) + "\n[guide]: https://example.com/guide\n";
+    const std::string html = render(markdown);
+    const std::string opening = render(DocumentOpening::of(markdown, Coordinator::firstPartBytes).value());
+    ASSERT_TRUE(html.starts_with(opening));
+    const std::optional<FragmentParts> rest = Coordinator::restAfter(html, opening.size());
+    ASSERT_TRUE(rest && rest->first == opening);
+
+    WebViewFixture grown;
+    WebViewFixture whole;
+    grown.loadPage(opening);
+    ASSERT_TRUE(
+        grown.callAsync("appendContent(html, cuts);", {{"html", std::string(rest->rest)}, {"cuts", rest->cuts}}).ok);
+    whole.loadPage("");
+    ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
+    grown.waitFor("pendingContent === null", 60s);
+    EXPECT_EQ(grown.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
 }
 
 TEST(PartedContentTest, NewContentDropsThePartsStillWaiting) {
