@@ -44,6 +44,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,26 +121,28 @@ struct Open {
     double painted = 0;       // the last paragraph drawn
 };
 
-// Evaluates script in view and waits for its result.
-void evaluateAndWait(WebKitWebView* view, const char* script) {
-    bool done = false;
+// Evaluates script in view and waits for its result, as a number.
+double evaluateAndWait(WebKitWebView* view, const char* script) {
+    std::optional<double> answer;
     webkit_web_view_evaluate_javascript(
         view, script, -1, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer flag) {
+        [](GObject* source, GAsyncResult* result, gpointer data) {
             GLibPtr<GError> error;
             const GLibPtr<JSCValue> value(
                 webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
             if (error) fail(std::string("page script failed: ") + error->message);
-            *static_cast<bool*>(flag) = true;
+            *static_cast<std::optional<double>*>(data) = jsc_value_to_double(value.get());
         },
-        &done);
-    if (!test::iterateMainLoopUntil([&] { return done; }, 300s)) fail("the page never answered");
+        &answer);
+    if (!test::iterateMainLoopUntil([&] { return answer.has_value(); }, 300s)) fail("the page never answered");
+    return *answer;
 }
 
 // One timed open of a pane for path, which must end in a paragraph reading marker. With
-// findScript, that script runs as soon as the first content is drawn, as a reader looking for
-// something at once would make it run, and painted is the instant its answer came back.
-Open openPane(const fs::path& path, const std::string& marker, const char* findScript = nullptr) {
+// findMarker, the pane's find bar asks for the marker as soon as the first content is drawn, as
+// a reader looking for something at once would, and painted is the instant the page holds its
+// match: the find has covered the whole document.
+Open openPane(const fs::path& path, const std::string& marker, bool findMarker = false) {
     Environment& env = environment();
     DocumentRenderService service(Scheduler::main());  // a cold cache, as for a document opened anew
     const auto start = Clock::now();
@@ -151,8 +154,15 @@ Open openPane(const fs::path& path, const std::string& marker, const char* findS
     env.window->set_child(*pane);
     const auto first = probe.waitForFirst();
     Clock::time_point painted;
-    if (findScript) {
-        evaluateAndWait(pane->webView().webView(), findScript);
+    if (findMarker) {
+        pane->model().setShowFindBar(true);
+        pane->model().setFindQuery(marker);
+        WebKitWebView* view = pane->webView().webView();
+        const auto deadline = Clock::now() + 300s;
+        while (evaluateAndWait(view, "findHighlights.length") < 1) {
+            if (Clock::now() > deadline) fail("the find never reached the end of the document");
+            test::iterateMainLoopFor(20ms);
+        }
         painted = Clock::now();
     } else {
         painted = probe.waitFor(marker, 300s);
@@ -250,12 +260,12 @@ void BM_OpenLargeToPainted(benchmark::State& state) {
 BENCHMARK(BM_OpenLargeToPainted)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Opening the 10 MB document and finding its last paragraph as soon as anything is drawn: from
-// creating the pane to the find's answer, which needs the whole document in the page.
+// creating the pane to the page holding the match, which needs the whole document there.
 void BM_OpenLargeToFound(benchmark::State& state) {
     const std::string marker = "End of the large document";
     const fs::path path = writeLargeDocument(marker);
     for (auto _ : state) {
-        const Open open = openPane(path, marker, "findInPage('End of the large document'); findHighlights.length");
+        const Open open = openPane(path, marker, true);
         samples()["open: pane, 10 MB, found"].push_back(open.painted);
         state.SetIterationTime(open.painted / 1000);
     }

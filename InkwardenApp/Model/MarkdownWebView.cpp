@@ -90,6 +90,7 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
             // is enough, anything else restarts the load with it.
             if (loading_->html != view.html && extensionOf(loading_->html, view.html)) {
                 loading_->html = view.html;
+                loading_->grown = true;
             } else if (loading_->html != view.html) {
                 pendingScrollRestore_ = fraction;
                 fullLoad(view.html, view.baseURL, view.appearanceMode);
@@ -97,6 +98,7 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
         } else if (const std::optional<FragmentParts> rest = shown ? extensionOf(*shown, view.html) : std::nullopt) {
             // What the page shows stays as it is, and the reader's place with it.
             appendContent(*rest, fraction);
+            findAgainInGrownContent();
         } else {
             sendContent(shown, view.html, fraction);
             restoreScrollLater(fraction);
@@ -163,6 +165,13 @@ void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, dou
                               reloadIfRefused(fraction));
 }
 
+void MarkdownWebView::Coordinator::findAgainInGrownContent() {
+    // A find asked while the page showed only a document's opening covered that opening alone.
+    if (!lastFindQuery_.empty()) {
+        page_.callAsyncJavaScript(std::string(PageInterface::findInPage), {{"query", lastFindQuery_}}, [](bool) {});
+    }
+}
+
 std::function<void(bool)> MarkdownWebView::Coordinator::reloadIfRefused(double fraction) {
     std::weak_ptr<int> alive = alive_;
     return [this, alive, fraction](bool succeeded) {
@@ -214,6 +223,7 @@ void MarkdownWebView::Coordinator::pageReady() {
     if (load.shownBytes < load.html.size()) {
         if (const std::optional<FragmentParts> parts = restAfter(load.html, load.shownBytes)) {
             appendContent(*parts, pendingScrollRestore_);
+            if (load.grown) findAgainInGrownContent();
         }
     }
     if (lastAppearanceMode_ && forcedTheme(load.theme) != forcedTheme(lastAppearanceMode_)) {

@@ -112,6 +112,7 @@ private:
         std::string html;
         std::optional<AppearanceMode> theme;
         std::size_t shownBytes = 0;  // how much of html the page carries; the rest follows the load
+        bool grown = false;          // html grew after the load began, from the start the page carries
     };
 
     void fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
@@ -132,6 +133,8 @@ private:
     // opening, shown while the whole rendered, grows into the whole.
     static std::optional<FragmentParts> extensionOf(std::string_view shown, std::string_view next);
 
+    // Sends the find query again once content has grown past what the page showed when it was asked.
+    void findAgainInGrownContent();
     // The completion of a content call: a page that refused the call (or died) is loaded anew with
     // the latest content, restoring fraction.
     std::function<void(bool)> reloadIfRefused(double fraction);

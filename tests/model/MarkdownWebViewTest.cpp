@@ -368,9 +368,11 @@ TEST_F(MarkdownWebViewTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
     scrollFraction = 0.3;
     view.html = whole;
     coordinator->update(view);
+    // The find asked of the opening covers the whole once it is there.
     std::vector<std::string> calls = page.takeCalls();
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(partedContent(opening, "", "", calls[0]), whole);
+    EXPECT_EQ(calls[1], "call findInPage(query); query=old");
     scheduler.advance(1s);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 
@@ -382,8 +384,9 @@ TEST_F(MarkdownWebViewTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
     for (const std::string& call : page.takeCalls()) EXPECT_FALSE(call.starts_with("load")) << call.substr(0, 40);
     coordinator->didFinishNavigation();
     calls = page.takeCalls();
-    ASSERT_FALSE(calls.empty());
+    ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(partedContent(opening, "", "", calls[0]), whole);
+    EXPECT_EQ(calls[1], "call findInPage(query); query=old");
 
     // An opening that the whole changes (a link defined further on, say) is replaced, in parts.
     view.html = "<p>Changed</p>\n" + opening;
