@@ -42,6 +42,7 @@ public:
     pid_t pid = 0;
     FileDescriptor socket;
     int rendersDone = 0;
+    bool holdsLargeHeap = false;
 };
 
 std::optional<fs::path> RenderHelperPool::locateHelper() {
@@ -79,7 +80,8 @@ void RenderHelperPool::render(std::shared_ptr<const std::string> text, std::stop
             if (waitingSlots_ < queue_.size() && slots_.size() < options_.maxHelpers) {
                 slots_.emplace_back([this] { runSlot(); });
             }
-            changed_.notify_one();
+            // Every slot looks: the one to take the render may not be the first to wake.
+            changed_.notify_all();
             return;
         }
     }
@@ -96,7 +98,24 @@ void RenderHelperPool::runSlot() {
     std::unique_lock lock(mutex_);
     ++waitingSlots_;
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        // A helper that keeps a large render's heap takes the next render first; the others wait
+        // while one such is free. It waits only so long, then ends and gives its memory back.
+        const bool largeHeap = helper.pid != 0 && helper.holdsLargeHeap;
+        const auto ready = [&] { return stopping_ || (!queue_.empty() && (largeHeap || largeHeapsWaiting_ == 0)); };
+        if (largeHeap) {
+            ++largeHeapsWaiting_;
+            const bool woken = changed_.wait_for(lock, options_.largeHeapIdle, ready);
+            --largeHeapsWaiting_;
+            if (!woken) {
+                lock.unlock();
+                end(helper);
+                lock.lock();
+                changed_.notify_all();
+                continue;
+            }
+        } else {
+            changed_.wait(lock, ready);
+        }
         --waitingSlots_;
         if (stopping_) break;
         Job job = std::move(queue_.front());
@@ -147,7 +166,10 @@ RenderOutcome RenderHelperPool::renderOnce(Helper& helper, const Job& job, bool&
     }
     if (reply) {
         ++helper.rendersDone;
-        if (reply->exiting) end(helper);
+        helper.holdsLargeHeap = reply->holdsLargeHeap;
+        if (reply->exiting || (reply->holdsLargeHeap && options_.largeHeapIdle <= std::chrono::milliseconds::zero())) {
+            end(helper);
+        }
         return {RenderOutcome::Kind::rendered, std::move(reply->html)};
     }
     ::kill(pid, SIGKILL);  // a helper that broke off mid-frame may still be running
@@ -159,6 +181,7 @@ RenderOutcome RenderHelperPool::renderOnce(Helper& helper, const Job& job, bool&
     helper.socket.close();
     helper.pid = 0;
     helper.rendersDone = 0;
+    helper.holdsLargeHeap = false;
     {
         std::lock_guard lock(mutex_);
         helpers_.erase(pid);
@@ -228,6 +251,7 @@ void RenderHelperPool::end(Helper& helper) {
     helpers_.erase(helper.pid);
     helper.pid = 0;
     helper.rendersDone = 0;
+    helper.holdsLargeHeap = false;
 }
 
 }  // namespace inkwarden

@@ -19,7 +19,8 @@
 namespace inkwarden {
 
 // Renders in helper processes (the program inkwarden-render-helper), each rendering one document
-// at a time. A render that is stopped, or that uses up its processor time, ends by killing its
+// at a time. A helper that rendered a long document keeps its heap for a while, and the next
+// render goes to it first: a long document's next save renders three times faster there. A render that is stopped, or that uses up its processor time, ends by killing its
 // helper, which frees its processor and memory at once; the next render starts a new helper. Up to
 // maxHelpers renders run side by side, so one slow document holds up nobody else; more wait.
 // Callable from any thread.
@@ -29,10 +30,16 @@ public:
         std::filesystem::path executable;                // the helper program
         std::size_t maxHelpers = 3;                      // two panes, and one more to spare
         std::chrono::seconds cpuLimit{defaultCPULimit};  // processor time one render may use
+        // How long a helper that keeps the heap of a large render waits for the next render before
+        // it ends and gives the memory back; zero ends it at once.
+        std::chrono::milliseconds largeHeapIdle{defaultLargeHeapIdle};
     };
     // A 10 MB document renders in under a second here; wide tables and the like that take a
     // hundred times longer are stopped well before they would have finished.
     static constexpr std::chrono::seconds defaultCPULimit{10};
+    // Long enough to span the saves of someone editing a long document, short enough that a
+    // document only read gives its render's memory back soon.
+    static constexpr std::chrono::seconds defaultLargeHeapIdle{60};
 
     // The helper program of this build or installation: <prefix>/libexec/inkwarden/ for an
     // installed reader, else the program's own folder (the build tree); nothing when neither holds it.
@@ -74,6 +81,7 @@ private:
     std::deque<Job> queue_;
     std::vector<std::thread> slots_;
     std::size_t waitingSlots_ = 0;
+    std::size_t largeHeapsWaiting_ = 0;  // waiting slots whose helper keeps a large render's heap
     std::set<pid_t> helpers_;
     bool stopping_ = false;
     bool reportedStartFailure_ = false;

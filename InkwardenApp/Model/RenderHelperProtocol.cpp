@@ -15,6 +15,7 @@ namespace {
 constexpr std::uint32_t requestMagic = 0x49575251;  // "IWRQ"
 constexpr std::uint32_t replyMagic = 0x49575250;    // "IWRP"
 constexpr std::uint32_t replyExiting = 1;
+constexpr std::uint32_t replyHoldsLargeHeap = 2;
 
 // A frame's fixed part: its kind, a word of flags or limits, and the length of the bytes after it.
 struct FrameHeader {
@@ -82,7 +83,8 @@ std::optional<RenderHelperRequest> readRenderHelperRequest(int fd) {
 }
 
 bool writeRenderHelperReply(int fd, const RenderHelperReply& reply) {
-    return writeFrame(fd, {replyMagic, reply.exiting ? replyExiting : 0, 0}, reply.html);
+    const std::uint32_t flags = (reply.exiting ? replyExiting : 0) | (reply.holdsLargeHeap ? replyHoldsLargeHeap : 0);
+    return writeFrame(fd, {replyMagic, flags, 0}, reply.html);
 }
 
 std::optional<RenderHelperReply> readRenderHelperReply(int fd) {
@@ -90,7 +92,8 @@ std::optional<RenderHelperReply> readRenderHelperReply(int fd) {
     if (!header) return std::nullopt;
     auto html = readPayload(fd, *header);
     if (!html) return std::nullopt;
-    return RenderHelperReply{std::move(*html), (header->word & replyExiting) != 0};
+    return RenderHelperReply{std::move(*html), (header->word & replyExiting) != 0,
+                             (header->word & replyHoldsLargeHeap) != 0};
 }
 
 }  // namespace inkwarden

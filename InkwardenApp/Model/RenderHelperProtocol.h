@@ -23,6 +23,8 @@ struct RenderHelperRequest {
 struct RenderHelperReply {
     std::string html;
     bool exiting = false;
+    // The helper keeps the heap of a large render for the next one instead of giving it back.
+    bool holdsLargeHeap = false;
 };
 
 // Largest text or fragment a frame may carry: well above what the byte limit of documents lets a

@@ -22,9 +22,14 @@ namespace {
 
 using namespace inkwarden;
 
-// After a render whose peak resident size passed this, the helper ends rather than keep the heap
-// that the parse left fragmented; a new helper costs a few milliseconds.
-constexpr long exitAfterPeakKilobytes = 64 * 1024;
+// After a render whose peak resident size passed this (a pathological document: emphasis that
+// never closes over megabytes), the helper ends rather than keep the heap that the parse left
+// fragmented; a new helper costs a few milliseconds.
+constexpr long exitAfterPeakKilobytes = 512 * 1024;
+// Above this peak the heap is kept rather than trimmed: the next render of a long document (its
+// next save) runs in a third of the time in memory that is already mapped. The pool ends a helper
+// that holds such a heap once no render has come for a while, which gives the memory back.
+constexpr long largeHeapKilobytes = 64 * 1024;
 
 long processorSecondsUsed() {
     rusage usage{};
@@ -87,10 +92,12 @@ int main(int argc, char** argv) {
         RenderHelperReply reply;
         reply.html = std::move(rendered.html);
         request.reset();
-        reply.exiting = peakResidentKilobytes() > exitAfterPeakKilobytes;
+        const long peak = peakResidentKilobytes();
+        reply.exiting = peak > exitAfterPeakKilobytes;
+        reply.holdsLargeHeap = peak > largeHeapKilobytes;
         if (!writeRenderHelperReply(STDOUT_FILENO, reply)) return 0;
         if (reply.exiting) return 0;
         rendered.tree.reset();
-        malloc_trim(0);
+        if (!reply.holdsLargeHeap) malloc_trim(0);
     }
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -153,13 +154,52 @@ TEST(RenderHelperPool, ARenderThatUsesUpItsProcessorTimeIsEndedAsTooSlow) {
     EXPECT_EQ(PendingRender(pool, "# after\n").outcome(), rendered("# after\n"));
 }
 
-TEST(RenderHelperPool, AHelperThatRenderedALargeDocumentEndsSoItsMemoryGoesBack) {
-    RenderHelperPool pool(helperOptions());
-    const std::string heavy = test::unclosedEmphasis(300'000);  // 900 KB, over 100 MB to render
-    EXPECT_EQ(PendingRender(pool, heavy).outcome(), rendered(heavy));
-    EXPECT_TRUE(pool.helperProcesses().empty());
-    EXPECT_EQ(PendingRender(pool, "# next\n").outcome(), rendered("# next\n"));
-    EXPECT_EQ(pool.helperProcesses().size(), 1u);
+// The peak resident size of a process, in kilobytes.
+long peakKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// 900 KB that take over 100 MB to render, as a long document does.
+const std::string& largeRender() {
+    static const std::string text = test::unclosedEmphasis(300'000);
+    return text;
+}
+
+TEST(RenderHelperPool, AHelperKeepsALargeRendersHeapForTheNextRenderAndGivesItBackWhenIdle) {
+    {
+        // The next render goes to the helper whose memory is already mapped, not to a second one.
+        RenderHelperPool pool(helperOptions());
+        PendingRender large(pool, largeRender());
+        PendingRender small(pool, "# small\n");
+        EXPECT_EQ(large.outcome(), rendered(largeRender()));
+        EXPECT_EQ(small.outcome(), rendered("# small\n"));
+        ASSERT_TRUE(helpersBecome(pool, 2));
+        EXPECT_EQ(PendingRender(pool, largeRender()).outcome(), rendered(largeRender()));
+        const std::vector<pid_t> helpers = pool.helperProcesses();
+        ASSERT_EQ(helpers.size(), 2u);
+        EXPECT_NE(peakKilobytes(helpers[0]) > 64 * 1024, peakKilobytes(helpers[1]) > 64 * 1024)
+            << "one helper keeps the large renders, the other never had one";
+    }
+    {
+        RenderHelperPool::Options options = helperOptions();
+        options.largeHeapIdle = 1s;
+        RenderHelperPool pool(options);
+        EXPECT_EQ(PendingRender(pool, largeRender()).outcome(), rendered(largeRender()));
+        EXPECT_TRUE(helpersBecome(pool, 0));  // ended once no render came, its memory with it
+        EXPECT_EQ(PendingRender(pool, "# next\n").outcome(), rendered("# next\n"));
+        EXPECT_EQ(pool.helperProcesses().size(), 1u);
+    }
+    {
+        RenderHelperPool::Options options = helperOptions();
+        options.largeHeapIdle = 0s;
+        RenderHelperPool pool(options);
+        EXPECT_EQ(PendingRender(pool, largeRender()).outcome(), rendered(largeRender()));
+        EXPECT_TRUE(pool.helperProcesses().empty());
+    }
 }
 
 TEST(RenderHelperPool, AHelperThatCrashesFailsItsRenderAndTheNextStartsAfresh) {
