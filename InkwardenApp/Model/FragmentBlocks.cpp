@@ -205,26 +205,19 @@ std::optional<BlockUpdate> FragmentBlocks::update(std::string_view shown, std::s
     return update;
 }
 
-std::optional<FragmentParts> FragmentBlocks::parts(std::string_view html, std::size_t firstBytes,
-                                                   std::size_t partBytes) {
-    if (html.size() <= firstBytes) return std::nullopt;
-    const auto blocks = split(html);
-    if (!blocks) return std::nullopt;
-    auto offsetOf = [&](const FragmentBlock& block) {
-        return static_cast<std::size_t>(block.html.data() - html.data());
-    };
-    auto next = std::find_if(blocks->begin(), blocks->end(),
-                             [&](const FragmentBlock& block) { return offsetOf(block) >= firstBytes; });
-    if (next == blocks->end()) return std::nullopt;
+namespace {
 
+// html cut into a first part that ends at restStart and later parts of at least partBytes each,
+// starting at the blocks from next on; cuts count from restStart.
+FragmentParts cutAt(std::string_view html, std::size_t restStart, std::vector<FragmentBlock>::const_iterator next,
+                    std::vector<FragmentBlock>::const_iterator end, std::size_t partBytes) {
     FragmentParts parts;
-    const std::size_t restStart = offsetOf(*next);
     parts.first = html.substr(0, restStart);
     parts.rest = html.substr(restStart);
     std::size_t partStart = restStart;
     std::size_t units = 0;
-    for (auto block = next; block != blocks->end(); ++block) {
-        const std::size_t offset = offsetOf(*block);
+    for (auto block = next; block != end; ++block) {
+        const auto offset = static_cast<std::size_t>(block->html.data() - html.data());
         if (offset - partStart < partBytes) continue;
         units += utf16Length(html.substr(partStart, offset - partStart));
         if (!parts.cuts.empty()) parts.cuts += ',';
@@ -232,6 +225,42 @@ std::optional<FragmentParts> FragmentBlocks::parts(std::string_view html, std::s
         partStart = offset;
     }
     return parts;
+}
+
+// The first block of blocks that starts at or after bytes.
+std::vector<FragmentBlock>::const_iterator firstBlockFrom(std::string_view html,
+                                                          const std::vector<FragmentBlock>& blocks, std::size_t bytes) {
+    return std::find_if(blocks.begin(), blocks.end(), [&](const FragmentBlock& block) {
+        return static_cast<std::size_t>(block.html.data() - html.data()) >= bytes;
+    });
+}
+
+}  // namespace
+
+std::optional<FragmentParts> FragmentBlocks::parts(std::string_view html, std::size_t firstBytes,
+                                                   std::size_t partBytes) {
+    if (html.size() <= firstBytes) return std::nullopt;
+    const auto blocks = split(html);
+    if (!blocks) return std::nullopt;
+    const auto next = firstBlockFrom(html, *blocks, firstBytes);
+    if (next == blocks->end()) return std::nullopt;
+    return cutAt(html, static_cast<std::size_t>(next->html.data() - html.data()), next, blocks->end(), partBytes);
+}
+
+std::optional<FragmentParts> FragmentBlocks::restAfter(std::string_view html, std::size_t shownBytes,
+                                                       std::size_t partBytes) {
+    if (html.size() <= shownBytes) return std::nullopt;
+    const auto blocks = split(html);
+    if (!blocks) return std::nullopt;
+    const auto next = firstBlockFrom(html, *blocks, shownBytes);
+    if (next == blocks->end()) return std::nullopt;
+    // A fragment that ends a document ends its last block with one line feed where the longer one
+    // has a blank line before its next block: the page adds that text to its last text node, as
+    // one parse of the whole would have it.
+    const std::string_view gap =
+        html.substr(shownBytes, static_cast<std::size_t>(next->html.data() - html.data()) - shownBytes);
+    if (gap.find_first_not_of(" \t\n\r\f") != std::string_view::npos) return std::nullopt;
+    return cutAt(html, shownBytes, next, blocks->end(), partBytes);
 }
 
 }  // namespace inkwarden

@@ -46,6 +46,11 @@ public:
     // html cut at block starts into a first part of at least firstBytes and later parts of at least
     // partBytes each; nullopt when html cannot be split or has nothing after its first part.
     static std::optional<FragmentParts> parts(std::string_view html, std::size_t firstBytes, std::size_t partBytes);
+    // What a page that shows the first shownBytes of html appends to show all of it: html cut
+    // after them, with later parts of at least partBytes, when those bytes end where a block
+    // starts or only blank text lies between (which the page adds to its last text node); nullopt
+    // otherwise, or when nothing follows.
+    static std::optional<FragmentParts> restAfter(std::string_view html, std::size_t shownBytes, std::size_t partBytes);
 };
 
 }  // namespace inkwarden

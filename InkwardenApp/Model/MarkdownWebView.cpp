@@ -88,12 +88,14 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
             // Until a load has finished, page calls still reach the previous document and the load
             // would then cover what they did: a load already carrying this fragment, or its start,
             // is enough, anything else restarts the load with it.
-            if (loading_->html != view.html && extensionOf(loading_->html, view.html)) {
-                loading_->html = view.html;
-                loading_->grown = true;
-            } else if (loading_->html != view.html) {
-                pendingScrollRestore_ = fraction;
-                fullLoad(view.html, view.baseURL, view.appearanceMode);
+            if (loading_->html != view.html) {
+                if (extensionOf(loading_->html, view.html)) {
+                    loading_->html = view.html;
+                    loading_->grown = true;
+                } else {
+                    pendingScrollRestore_ = fraction;
+                    fullLoad(view.html, view.baseURL, view.appearanceMode);
+                }
             }
         } else if (const std::optional<FragmentParts> rest = shown ? extensionOf(*shown, view.html) : std::nullopt) {
             // What the page shows stays as it is, and the reader's place with it.
@@ -190,30 +192,7 @@ std::optional<FragmentParts> MarkdownWebView::Coordinator::partsOf(std::string_v
 
 std::optional<FragmentParts> MarkdownWebView::Coordinator::extensionOf(std::string_view shown, std::string_view next) {
     if (next.size() <= shown.size() + partedContentBytes || !next.starts_with(shown)) return std::nullopt;
-    return restAfter(next, shown.size());
-}
-
-std::optional<FragmentParts> MarkdownWebView::Coordinator::restAfter(std::string_view html, std::size_t shownBytes) {
-    std::optional<FragmentParts> parts = FragmentBlocks::parts(html, shownBytes, laterPartBytes);
-    if (!parts) return std::nullopt;
-    // A fragment that ends the document ends its last block with one line feed where the longer
-    // one has a blank line before its next block: the page adds that text to its last text node,
-    // as one parse of the whole would have it.
-    const std::string_view gap = html.substr(shownBytes, parts->first.size() - shownBytes);
-    if (gap.find_first_not_of(" \t\n\r\f") != std::string_view::npos) return std::nullopt;
-    if (gap.empty()) return parts;
-    parts->first = html.substr(0, shownBytes);
-    parts->rest = html.substr(shownBytes);
-    std::string cuts;
-    for (std::size_t at = 0; at < parts->cuts.size();) {
-        std::size_t end = parts->cuts.find(',', at);
-        if (end == std::string::npos) end = parts->cuts.size();
-        if (!cuts.empty()) cuts += ',';
-        cuts += std::to_string(std::stoull(parts->cuts.substr(at, end - at)) + gap.size());
-        at = end + 1;
-    }
-    parts->cuts = std::move(cuts);
-    return parts;
+    return FragmentBlocks::restAfter(next, shown.size(), laterPartBytes);
 }
 
 void MarkdownWebView::Coordinator::pageReady() {
@@ -221,7 +200,8 @@ void MarkdownWebView::Coordinator::pageReady() {
     const PageLoad load = std::move(*loading_);
     loading_.reset();
     if (load.shownBytes < load.html.size()) {
-        if (const std::optional<FragmentParts> parts = restAfter(load.html, load.shownBytes)) {
+        if (const std::optional<FragmentParts> parts =
+                FragmentBlocks::restAfter(load.html, load.shownBytes, laterPartBytes)) {
             appendContent(*parts, pendingScrollRestore_);
             if (load.grown) findAgainInGrownContent();
         }

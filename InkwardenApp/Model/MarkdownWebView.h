@@ -71,11 +71,6 @@ public:
     static constexpr std::size_t firstPartBytes = 64 * 1024;
     static constexpr std::size_t laterPartBytes = 64 * 1024;
 
-    // What a page that shows the first shownBytes of html appends to show all of it: when those
-    // bytes end where a block of html starts, or only blank text lies between (which the page adds
-    // to its last text node), html cut after them into parts of about laterPartBytes.
-    static std::optional<FragmentParts> restAfter(std::string_view html, std::size_t shownBytes);
-
     // Makes the complete page from a fragment and the theme to force (none follows the desktop).
     using PageBuilder = std::function<std::string(std::string_view fragment, std::optional<AppearanceMode> theme)>;
 
@@ -128,7 +123,7 @@ private:
     // What a fragment is cut into for the page, when it is long enough to be parted.
     static std::optional<FragmentParts> partsOf(std::string_view html);
     // next cut after shown, when shown is where next starts and ends where one of its blocks
-    // starts (restAfter), and enough follows them to be worth appending in parts: the page then keeps
+    // starts (FragmentBlocks::restAfter), and enough follows them to be worth appending in parts: the page then keeps
     // what it shows and appends the rest, as it does after a parted load. This is how a document's
     // opening, shown while the whole rendered, grows into the whole.
     static std::optional<FragmentParts> extensionOf(std::string_view shown, std::string_view next);

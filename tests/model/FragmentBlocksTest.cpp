@@ -146,6 +146,18 @@ TEST(FragmentBlocksTest, PartsCutAtBlockStartsWithOffsetsInUTF16) {
     EXPECT_EQ(two->cuts, "");
 }
 
+// A page showing "<p>aaaaaa</p>\n" (a document's opening) grows into the whole, whose first block
+// ends in a blank line: the rest starts with that blank text, and cuts count from it.
+TEST(FragmentBlocksTest, TheRestAfterWhatThePageShowsMayStartWithBlankText) {
+    const std::string html = "<p>aaaaaa</p>\n\n<p>é😀bb</p>\n<h2>cc</h2>\n";
+    const auto rest = FragmentBlocks::restAfter(html, 14, 10);
+    ASSERT_TRUE(rest);
+    EXPECT_THAT(pageParts(*rest), ElementsAre("<p>aaaaaa</p>\n", "\n<p>é😀bb</p>\n", "<h2>cc</h2>\n"));
+    EXPECT_EQ(FragmentBlocks::restAfter(html, 15, 10)->first, "<p>aaaaaa</p>\n\n");
+    EXPECT_FALSE(FragmentBlocks::restAfter(html, 10, 10));  // inside a block
+    EXPECT_FALSE(FragmentBlocks::restAfter(html, html.size(), 10));
+}
+
 TEST(FragmentBlocksTest, NoPartsForShortOrUnsplittableFragments) {
     EXPECT_FALSE(FragmentBlocks::parts("<p>a</p>\n<p>b</p>\n", 100, 10));    // all of it fits the first part
     EXPECT_FALSE(FragmentBlocks::parts("<p>aaaaaaaaaaaaaaaa</p>\n", 4, 4));  // one block

@@ -89,7 +89,8 @@ TEST(PartedContentTest, AnOpeningGrownByTheRestEndsAsTheWhole) {
     const std::string html = render(markdown);
     const std::string opening = render(DocumentOpening::of(markdown, Coordinator::firstPartBytes).value());
     ASSERT_TRUE(html.starts_with(opening));
-    const std::optional<FragmentParts> rest = Coordinator::restAfter(html, opening.size());
+    const std::optional<FragmentParts> rest =
+        FragmentBlocks::restAfter(html, opening.size(), Coordinator::laterPartBytes);
     ASSERT_TRUE(rest && rest->first == opening);
 
     WebViewFixture grown;
