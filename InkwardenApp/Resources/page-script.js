@@ -184,10 +184,12 @@ if (typeof hljs !== 'undefined') {
 // Long content arrives in parts. Parsing, styling and laying out a 10 MB document takes many
 // seconds, so the host gives the page its first screens at once and the rest to append, cut where
 // top-level blocks begin. The page appends the parts in slices between frames, so that it is
-// shown and scrolls while the rest comes in. Whatever needs the whole content (find, print,
+// shown and scrolls while the rest comes in. Whatever needs the whole content laid out (print,
 // heading jumps, the bottom of the page, a scroll restore, a block update) appends the rest at
-// once first, so it acts on exactly the content that one replacement would have given.
-var pendingContent = null;       // { html, bounds, next } of the parts still to append, or null
+// once first, so it acts on exactly the content that one replacement would have given. A find
+// needs only the text: it parses the rest without adding it to the page, which is what takes the
+// engine its seconds, and marks its matches there.
+var pendingContent = null;       // the parts still to append, or null: see appendNextPart
 var pendingGeneration = 0;       // counts content replacements, so that old slices stop
 var contentSliceMs = 30;         // appending done per slice, at least one part
 // Every part appended makes the next frame lay it out, which takes several times as long as
@@ -195,42 +197,83 @@ var contentSliceMs = 30;         // appending done per slice, at least one part
 // at contentSliceMaxMs so that the page still answers input every few hundred milliseconds.
 var contentSliceMaxMs = 200;
 var contentSliceEnd = 0;         // when the previous slice ended
+var pendingFindMark = null;      // a find's current match still among the parts, shown once appended
 
-// Parses html as children of the content would be read and moves them to its end; the new code
-// blocks wait for highlighting and the new headings join the caches (they follow every heading
-// already there, so the caches stay in document order).
-function appendToContent(html) {
-    var content = document.getElementById('content');
-    var holder = document.createElement(content.localName);
+// Parses html as children of the content would be read, in a detached element of the same kind,
+// where nothing in it runs, loads or is laid out.
+function parseForContent(html) {
+    var holder = document.createElement(document.getElementById('content').localName);
     holder.innerHTML = html;
-    var headingsAll = holder.querySelectorAll('h1, h2, h3, h4, h5, h6');
-    var headingsH1H2 = holder.querySelectorAll('h1, h2');
-    var code = typeof hljs !== 'undefined' ? holder.querySelectorAll('pre code') : [];
+    return holder;
+}
+
+// Moves the first count nodes of holder to the end of the content; the new code blocks wait for
+// highlighting and the new headings join the caches (they follow every heading already there, so
+// the caches stay in document order).
+function moveToContent(holder, count) {
+    var content = document.getElementById('content');
     // Text that continues the content's last text node joins it, as one parse of both would.
     var last = content.lastChild;
-    if (last && last.nodeType === Node.TEXT_NODE && holder.firstChild
+    if (count > 0 && last && last.nodeType === Node.TEXT_NODE && holder.firstChild
         && holder.firstChild.nodeType === Node.TEXT_NODE) {
         last.appendData(holder.firstChild.data);
         holder.removeChild(holder.firstChild);
+        count--;
     }
     var fragment = document.createDocumentFragment();
-    while (holder.firstChild) {
+    while (count-- > 0 && holder.firstChild) {
         fragment.appendChild(holder.firstChild);
     }
+    var headingsAll = fragment.querySelectorAll('h1, h2, h3, h4, h5, h6');
+    var headingsH1H2 = fragment.querySelectorAll('h1, h2');
+    var code = typeof hljs !== 'undefined' ? waitingCode(fragment.querySelectorAll('pre code')) : [];
     content.appendChild(fragment);
     appendAll(cachedHeadingsAll, headingsAll);
     appendAll(cachedHeadingsH1H2, headingsH1H2);
     queueHighlighting(code);
 }
 
+// The blocks of list that are not highlighted yet: a find highlights the ones it marks first.
+function waitingCode(list) {
+    return Array.prototype.filter.call(list, function (block) { return !block.dataset.highlighted; });
+}
+
+function appendToContent(html) {
+    var holder = parseForContent(html);
+    moveToContent(holder, holder.childNodes.length);
+}
+
+// The parts are either still text, { html, bounds, next }, parsed one at a time as they are
+// appended, or, once a find has read them, parsed already, { holder, nodesPerPart }: the nodes
+// of the rest in order, moved about as many at a time as a part held.
 function appendNextPart() {
     var parts = pendingContent;
+    if (parts.holder) {
+        moveToContent(parts.holder, parts.nodesPerPart);
+        if (!parts.holder.firstChild) {
+            pendingContent = null;
+        }
+        return;
+    }
     var start = parts.bounds[parts.next];
     var end = parts.bounds[++parts.next];
     if (parts.next === parts.bounds.length - 1) {
         pendingContent = null;
     }
     appendToContent(parts.html.substring(start, end));
+}
+
+// The parts still waiting, parsed into one holder; the rest is cut at block starts, so it parses
+// as one piece exactly as it does part by part.
+function parsePendingContent() {
+    var parts = pendingContent;
+    if (!parts || parts.holder) {
+        return parts;
+    }
+    var holder = parseForContent(parts.html.substring(parts.bounds[parts.next]));
+    var partsLeft = parts.bounds.length - 1 - parts.next;
+    pendingContent = { holder: holder, nodesPerPart: Math.max(1, Math.ceil(holder.childNodes.length / partsLeft)) };
+    return pendingContent;
 }
 
 // Each slice waits for a frame, so that the parts before it are laid out and drawn and input is
@@ -255,6 +298,7 @@ function appendContentSlice(generation) {
         appendNextPart();
     } while (pendingContent && performance.now() - start < length);
     contentSliceEnd = performance.now();
+    showPendingFindMark();
     if (pendingContent) {
         scheduleContentSlice();
     } else {
@@ -262,20 +306,21 @@ function appendContentSlice(generation) {
     }
 }
 
-// Appends every part still waiting, at once: the rest is cut at block starts, so it parses as
-// one piece exactly as it does part by part.
+// Appends every part still waiting, at once.
 function finishContent() {
     if (!pendingContent) {
         return;
     }
-    var parts = pendingContent;
+    var holder = parsePendingContent().holder;
     pendingContent = null;
-    appendToContent(parts.html.substring(parts.bounds[parts.next]));
+    moveToContent(holder, holder.childNodes.length);
     contentComplete();
+    showPendingFindMark();
 }
 
 function dropPendingContent() {
     pendingContent = null;
+    pendingFindMark = null;
     pendingGeneration++;
     contentSliceEnd = 0;
 }
@@ -655,13 +700,27 @@ function highlightCurrent() {
         findHighlights[findPrevIdx].style.background = FIND_MARK_BACKGROUND;
         findHighlights[findPrevIdx].classList.remove('find-current');
     }
+    pendingFindMark = null;
     if (findCurrentIdx >= 0 && findCurrentIdx < findHighlights.length) {
         var current = findHighlights[findCurrentIdx];
         current.style.background = FIND_CURRENT_BACKGROUND;
         current.classList.add('find-current');
-        current.scrollIntoView({ behavior: 'smooth', block: 'center' });
+        if (current.isConnected) {
+            current.scrollIntoView({ behavior: 'smooth', block: 'center' });
+        } else {
+            pendingFindMark = current;
+        }
     }
     findPrevIdx = findCurrentIdx;
+}
+
+// A current match among the parts still waiting is scrolled to once a slice has appended it.
+function showPendingFindMark() {
+    if (pendingFindMark && pendingFindMark.isConnected) {
+        var mark = pendingFindMark;
+        pendingFindMark = null;
+        mark.scrollIntoView({ behavior: 'smooth', block: 'center' });
+    }
 }
 
 // Moves the children of every mark still in the page in front of it and removes the mark; returns
@@ -693,6 +752,60 @@ function clearFind() {
     findHighlights = [];
     findCurrentIdx = -1;
     findPrevIdx = -1;
+    pendingFindMark = null;
+}
+
+// Highlighting rewrites a code block and would drop the marks inside it, so a find highlights
+// the waiting blocks whose text holds a match before it marks them, whether they are queued or
+// among the parts still to append; highlighting makes no match that was not there before. The
+// others keep waiting.
+function highlightCodeHolding(q, parts) {
+    if (typeof hljs === 'undefined') {
+        return;
+    }
+    var holds = function (block) { return foldForFind(block.textContent).text.indexOf(q) >= 0; };
+    for (var i = highlightQueueNext; i < highlightQueue.length; i++) {
+        var queued = highlightQueue[i];
+        if (queued && holds(queued)) {
+            highlightQueue[i] = null;
+            highlightBlock(queued);
+        }
+    }
+    if (parts) {
+        waitingCode(parts.holder.querySelectorAll('pre code')).filter(holds).forEach(highlightBlock);
+    }
+}
+
+// Wraps every match of q in the text under root in a mark and adds the marks to findHighlights,
+// in document order.
+function markMatches(root, q) {
+    // Collect first: wrapping matches splits text nodes and would disturb a live walk.
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    var nodes = [];
+    while (walker.nextNode()) {
+        nodes.push(walker.currentNode);
+    }
+    for (var n = 0; n < nodes.length; n++) {
+        var node = nodes[n];
+        var matches = findMatchesInText(node.data, q);
+        if (matches.length === 0) {
+            continue;
+        }
+        // Wrap from the last match back to the first, so that the offsets of the earlier
+        // matches still hold in the shortened node.
+        var marks = [];
+        for (var m = matches.length - 1; m >= 0; m--) {
+            var after = node.splitText(matches[m][1]);
+            var matched = node.splitText(matches[m][0]);
+            var mark = makeFindMark();
+            node.parentNode.insertBefore(mark, after);
+            mark.appendChild(matched);
+            marks.push(mark);
+        }
+        for (var k = marks.length - 1; k >= 0; k--) {
+            findHighlights.push(marks[k]);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -790,40 +903,18 @@ function findInPage(query) {
     if (!query) {
         return;
     }
-    // Highlighting rewrites a code block and would drop the marks inside it.
-    finishContent();
-    finishHighlighting();
     var content = document.getElementById('content');
     if (!content) {
         return;
     }
-    // Collect first: wrapping matches splits text nodes and would disturb a live walk.
-    var walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT);
-    var nodes = [];
-    while (walker.nextNode()) {
-        nodes.push(walker.currentNode);
-    }
+    // The parts still waiting are read where they are, so a find over a long document answers
+    // without waiting for the engine to lay it all out.
+    var parts = parsePendingContent();
     var q = foldQuery(String(query));
-    for (var n = 0; n < nodes.length; n++) {
-        var node = nodes[n];
-        var matches = findMatchesInText(node.data, q);
-        if (matches.length === 0) {
-            continue;
-        }
-        // Wrap from the last match back to the first, so that the offsets of the earlier
-        // matches still hold in the shortened node.
-        var marks = [];
-        for (var m = matches.length - 1; m >= 0; m--) {
-            var after = node.splitText(matches[m][1]);
-            var matched = node.splitText(matches[m][0]);
-            var mark = makeFindMark();
-            node.parentNode.insertBefore(mark, after);
-            mark.appendChild(matched);
-            marks.push(mark);
-        }
-        for (var k = marks.length - 1; k >= 0; k--) {
-            findHighlights.push(marks[k]);
-        }
+    highlightCodeHolding(q, parts);
+    markMatches(content, q);
+    if (parts) {
+        markMatches(parts.holder, q);
     }
     if (findHighlights.length > 0) {
         findCurrentIdx = 0;

@@ -125,6 +125,46 @@ TEST(PartedContentTest, PrintingAppendsAndHighlightsEverythingFirst) {
     EXPECT_EQ(page.evaluate("window.atPrint"), "[true," + std::to_string(count(html, "<pre")) + "]");
 }
 
+// A find reads the parts still waiting without appending them: code blocks holding a match are
+// highlighted before they are marked, so the marks outlive the highlighter, and once appended
+// the page is the one a find over the whole content gives.
+TEST(PartedContentTest, AFindOverPartsStillWaitingEndsAsAFindOverTheWhole) {
+    const std::string html = render(sections(600'000));
+    const std::string find = "findInPage(query); return [pendingContent !== null, findHighlights.length];";
+    WebViewFixture parted;
+    WebViewFixture whole;
+    showInParts(parted, html, true);
+    whole.loadPage("");
+    ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
+    const ScriptCallResult wholeFound = whole.callAsync(find, {{"query", "Section"}}, 60s);
+    const ScriptCallResult partedFound = parted.callAsync(find, {{"query", "Section"}}, 60s);
+    ASSERT_TRUE(wholeFound.ok && partedFound.ok) << wholeFound.error << partedFound.error;
+    // Every section says it in its heading, running text and quotation, and every fourth twice
+    // more in its code.
+    const std::size_t sections = count(html, "<h2");
+    const std::string matches = std::to_string(3 * sections + 2 * (sections / 4));
+    EXPECT_EQ(partedFound.json, "[true," + matches + "]");
+    EXPECT_EQ(wholeFound.json, "[false," + matches + "]");
+    parted.evaluate("finishContent(), 0", 60s);
+    EXPECT_EQ(parted.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+// The current match among parts still waiting is scrolled to once a slice has appended it.
+TEST(PartedContentTest, AMatchStillWaitingIsScrolledToOnceAppended) {
+    const std::string html = render(sections(600'000));
+    WebViewFixture page;
+    showInParts(page, html, true);
+    page.evaluate("findInPage('Section'), findPrev(), 0", 60s);
+    ASSERT_EQ(page.evaluate("[pendingFindMark !== null, findHighlights[findCurrentIdx].isConnected, window.scrollY]"),
+              "[true,false,0]");
+    // One slice long enough for every part.
+    page.evaluate("contentSliceMs = 1e9, appendContentSlice(pendingGeneration), 0", 60s);
+    page.waitForScrollToSettle(60s);
+    EXPECT_EQ(page.evaluate("(function () { var r = findHighlights[findCurrentIdx].getBoundingClientRect();"
+                            " return [pendingFindMark, r.top > 0 && r.bottom < window.innerHeight]; })()"),
+              "[null,true]");
+}
+
 TEST(PartedContentTest, HeadingKeysReachHeadingsStillWaiting) {
     const std::string html = render(sections(600'000));
     const std::size_t headings = count(html, "<h2") + 1;
@@ -146,8 +186,8 @@ TEST(PartedContentTest, HeadingKeysReachHeadingsStillWaiting) {
     EXPECT_LE(fromEnd, 2);
 }
 
-// Large pages: find asked while parts are still arriving marks every match of the 10 MB document,
-// and a reload restored to a scroll position lands on the same text.
+// Large pages: find asked while parts are still arriving marks every match of the 10 MB document
+// and shows the last one once it has arrived, and a reload restored to a scroll position lands on the same text.
 class LargePartedPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { document = new std::string(render(sections(10'000'000))); }
@@ -168,10 +208,17 @@ TEST_F(LargePartedPageTest, FindWhilePartsArriveMarksEveryMatch) {
     showInParts(page, *document, false, largeBound);
     const ScriptCallResult found = page.callAsync(
         "var waiting = pendingContent !== null; findInPage(query);"
-        " return [waiting, findHighlights.length, findCurrentIdx, pendingContent];",
+        " return [waiting, findHighlights.length, findCurrentIdx, findHighlights[0].isConnected];",
         {{"query", "NEEDLE"}}, largeBound);
     ASSERT_TRUE(found.ok) << found.error;
-    EXPECT_EQ(found.json, "[true," + std::to_string(count(*document, "needle")) + ",0,null]");
+    EXPECT_EQ(found.json, "[true," + std::to_string(count(*document, "needle")) + ",0,true]");
+    // The last match, at the end of the document, is shown once the parts before it are there.
+    page.evaluate("findPrev(), 0", largeBound);
+    page.waitFor("pendingContent === null && pendingFindMark === null", largeBound);
+    page.waitForScrollToSettle(largeBound);
+    EXPECT_TRUE(
+        page.evaluateBool("(function () { var r = findHighlights[findCurrentIdx].getBoundingClientRect();"
+                          " return r.top > 0 && r.bottom < window.innerHeight; })()"));
 }
 
 // Two pages of 10 MB laid out in full take longer than a test may on a loaded machine: the reload
