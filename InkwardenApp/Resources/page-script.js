@@ -653,13 +653,17 @@ function foldForFind(text) {
     return { text: parts.join(''), starts: starts, ends: ends };
 }
 
-// The query is lower-cased the same way as the text, one code point at a time, so both sides
-// agree on letters whose lower case depends on context (a final sigma).
-function foldQuery(query) {
+// Text lowered as foldForFind lowers it, without the offsets: the query, so that both sides agree
+// on letters whose lower case depends on context (a final sigma), and whole blocks, to see whether
+// a match can be in them at all.
+function foldText(text) {
+    if (/^[\x00-\x7f]*$/.test(text)) {
+        return text.toLowerCase();
+    }
     var parts = [];
-    for (var i = 0; i < query.length;) {
-        var width = query.codePointAt(i) > 0xffff ? 2 : 1;
-        parts.push(query.substr(i, width).toLowerCase());
+    for (var i = 0; i < text.length;) {
+        var width = text.codePointAt(i) > 0xffff ? 2 : 1;
+        parts.push(text.substr(i, width).toLowerCase());
         i += width;
     }
     return parts.join('');
@@ -763,7 +767,7 @@ function highlightCodeHolding(q, parts) {
     if (typeof hljs === 'undefined') {
         return;
     }
-    var holds = function (block) { return foldForFind(block.textContent).text.indexOf(q) >= 0; };
+    var holds = function (block) { return foldText(block.textContent).indexOf(q) >= 0; };
     for (var i = highlightQueueNext; i < highlightQueue.length; i++) {
         var queued = highlightQueue[i];
         if (queued && holds(queued)) {
@@ -776,15 +780,32 @@ function highlightCodeHolding(q, parts) {
     }
 }
 
+// The text nodes under root that may hold a match of q, in document order. A long document has
+// hundreds of thousands of them and few blocks with a match, so a block whose whole text, folded
+// the same way, does not hold q is passed over without visiting its nodes.
+function textNodesHolding(root, q) {
+    var nodes = [];
+    for (var block = root.firstChild; block; block = block.nextSibling) {
+        if (block.nodeType === Node.TEXT_NODE) {
+            nodes.push(block);
+            continue;
+        }
+        if (foldText(block.textContent).indexOf(q) < 0) {
+            continue;
+        }
+        var walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+        while (walker.nextNode()) {
+            nodes.push(walker.currentNode);
+        }
+    }
+    return nodes;
+}
+
 // Wraps every match of q in the text under root in a mark and adds the marks to findHighlights,
 // in document order.
 function markMatches(root, q) {
     // Collect first: wrapping matches splits text nodes and would disturb a live walk.
-    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-    var nodes = [];
-    while (walker.nextNode()) {
-        nodes.push(walker.currentNode);
-    }
+    var nodes = textNodesHolding(root, q);
     for (var n = 0; n < nodes.length; n++) {
         var node = nodes[n];
         var matches = findMatchesInText(node.data, q);
@@ -910,7 +931,7 @@ function findInPage(query) {
     // The parts still waiting are read where they are, so a find over a long document answers
     // without waiting for the engine to lay it all out.
     var parts = parsePendingContent();
-    var q = foldQuery(String(query));
+    var q = foldText(String(query));
     highlightCodeHolding(q, parts);
     markMatches(content, q);
     if (parts) {

@@ -570,9 +570,10 @@ TEST_F(DeferredHighlightingTest, BlocksWhereThePageScrolledToGoFirst) {
     EXPECT_EQ(page.evaluate("document.getElementById('content').innerHTML"), highlightedInOnePass());
 }
 
-TEST_F(DeferredHighlightingTest, FindFinishesTheHighlightingFirstSoItsMarksStay) {
+TEST_F(DeferredHighlightingTest, FindHighlightsTheBlocksItMarksFirstSoItsMarksStay) {
     page.callAsync("findInPage(query);", {{"query", "const"}});
-    EXPECT_EQ(page.evaluateNumber("highlightQueue.length"), 0);
+    EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content pre code[data-highlighted]').length"),
+              blockCount);
     EXPECT_EQ(page.evaluateNumber("findHighlights.length"), blockCount);
     page.waitForScrollToSettle();  // frames pass in which a stray slice would rewrite blocks
     EXPECT_EQ(page.evaluate("findHighlights.every(function (m) { return m.isConnected; })"), "true");
