@@ -34,6 +34,29 @@ std::string describeExit(int status) {
     return "status " + std::to_string(status);
 }
 
+// The reader's environment for a helper, with glibc's malloc asked to back the heap with
+// transparent huge pages where the system allows them: a long document's render touches a few
+// hundred megabytes of new heap, and faulting that in page by page took more than half of a
+// render in a new helper. A choice of the reader's own tunables about it is left as it is.
+std::vector<std::string> helperEnvironment() {
+    constexpr std::string_view hugePages = "glibc.malloc.hugetlb";
+    std::vector<std::string> variables;
+    std::string tunables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        if (entry.starts_with("GLIBC_TUNABLES=")) {
+            tunables = entry.substr(entry.find('=') + 1);
+        } else {
+            variables.emplace_back(entry);
+        }
+    }
+    if (tunables.find(hugePages) == std::string::npos) {
+        tunables = std::string(hugePages) + "=1" + (tunables.empty() ? "" : ":" + tunables);
+    }
+    variables.push_back("GLIBC_TUNABLES=" + tunables);
+    return variables;
+}
+
 }  // namespace
 
 // One helper process and the socket the pool talks to it on; none running when pid is 0.
@@ -54,7 +77,10 @@ std::optional<fs::path> RenderHelperPool::locateHelper() {
     return std::nullopt;
 }
 
-RenderHelperPool::RenderHelperPool(Options options) : options_(std::move(options)) {}
+RenderHelperPool::RenderHelperPool(Options options) : options_(std::move(options)), environment_(helperEnvironment()) {
+    for (std::string& variable : environment_) environmentPointers_.push_back(variable.data());
+    environmentPointers_.push_back(nullptr);
+}
 
 RenderHelperPool::~RenderHelperPool() {
     std::deque<Job> abandoned;
@@ -222,7 +248,7 @@ bool RenderHelperPool::start(Helper& helper) {
     std::string program = options_.executable.string();
     char* argv[] = {program.data(), nullptr};
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environmentPointers_.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,8 @@ private:
     void end(Helper& helper);
 
     const Options options_;
+    std::vector<std::string> environment_;  // the helpers' environment, see helperEnvironment
+    std::vector<char*> environmentPointers_;
     std::stop_source shutdown_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -124,6 +125,43 @@ TEST(RenderHelperPool, OneHelperServesRenderAfterRenderWhenTheyComeOneAtATime) {
     EXPECT_EQ(helpers.size(), 1u);
     EXPECT_EQ(PendingRender(pool, "# two\n").outcome(), rendered("# two\n"));
     EXPECT_EQ(pool.helperProcesses(), helpers);
+}
+
+// The environment a process was started with, one "NAME=value" per entry.
+std::vector<std::string> environmentOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    std::vector<std::string> variables;
+    for (std::string variable; std::getline(in, variable, '\0');) variables.push_back(variable);
+    return variables;
+}
+
+// Helpers inherit the reader's environment, and glibc's malloc is asked for huge pages unless the
+// reader's own tunables say otherwise.
+TEST(RenderHelperPool, HelpersRunInTheReadersEnvironmentWithHugePagesAskedFor) {
+    struct Case {
+        const char* readers;  // GLIBC_TUNABLES of the reader, or none
+        const char* helpers;  // what the helper gets
+    };
+    const Case cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+    };
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    for (const Case& c : cases) {
+        c.readers ? setenv("GLIBC_TUNABLES", c.readers, 1) : unsetenv("GLIBC_TUNABLES");
+        setenv("INKWARDEN_HELPER_ENVIRONMENT_CHECK", "passed on", 1);
+        RenderHelperPool pool(helperOptions());
+        saved ? setenv("GLIBC_TUNABLES", saved->c_str(), 1) : unsetenv("GLIBC_TUNABLES");
+        unsetenv("INKWARDEN_HELPER_ENVIRONMENT_CHECK");
+
+        EXPECT_EQ(PendingRender(pool, "# one\n").outcome(), rendered("# one\n"));
+        ASSERT_EQ(pool.helperProcesses().size(), 1u);
+        EXPECT_THAT(environmentOf(pool.helperProcesses()[0]),
+                    ::testing::IsSupersetOf({std::string("INKWARDEN_HELPER_ENVIRONMENT_CHECK=passed on"),
+                                             "GLIBC_TUNABLES=" + std::string(c.helpers)}))
+            << (c.readers ? c.readers : "no tunables");
+    }
 }
 
 TEST(RenderHelperPool, ASlowRenderHoldsUpNobodyAndEndsAtOnceWhenStopped) {
