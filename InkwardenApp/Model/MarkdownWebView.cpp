@@ -99,9 +99,9 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
             }
         } else if (const std::optional<FragmentParts> rest = shown ? extensionOf(*shown, view.html) : std::nullopt) {
             // What the page shows stays as it is, and the reader's place with it.
-            appendContent(*rest, fraction);
-            findAgainInGrownContent();
+            appendAfterFirstFrame(*rest, fraction, true);
         } else {
+            sendHeldCalls();
             sendContent(shown, view.html, fraction);
             restoreScrollLater(fraction);
         }
@@ -112,6 +112,10 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
         setTheme(view.appearanceMode);
     }
 
+    if (lastFindQuery_ != view.findQuery || lastFindNextCounter_ != view.findNextCounter
+        || lastFindPrevCounter_ != view.findPrevCounter || lastPrintCounter_ != view.printCounter) {
+        sendHeldCalls();
+    }
     if (lastFindQuery_ != view.findQuery) {
         lastFindQuery_ = view.findQuery;
         page_.callAsyncJavaScript(std::string(PageInterface::findInPage), {{"query", view.findQuery}}, [](bool) {});
@@ -167,6 +171,23 @@ void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, dou
                               reloadIfRefused(fraction));
 }
 
+void MarkdownWebView::Coordinator::appendAfterFirstFrame(const FragmentParts& parts, double fraction, bool findAgain) {
+    auto append = [this, rest = std::string(parts.rest), cuts = parts.cuts, fraction, findAgain] {
+        appendContent(FragmentParts{{}, rest, cuts}, fraction);
+        if (findAgain) findAgainInGrownContent();
+    };
+    if (!awaitingFirstFrame_) {
+        append();
+        return;
+    }
+    heldCalls_.push_back(std::move(append));
+}
+
+void MarkdownWebView::Coordinator::sendHeldCalls() {
+    awaitingFirstFrame_ = false;
+    for (const std::function<void()>& call : std::exchange(heldCalls_, {})) call();
+}
+
 void MarkdownWebView::Coordinator::findAgainInGrownContent() {
     // A find asked while the page showed only a document's opening covered that opening alone.
     if (!lastFindQuery_.empty()) {
@@ -202,8 +223,12 @@ void MarkdownWebView::Coordinator::pageReady() {
     if (load.shownBytes < load.html.size()) {
         if (const std::optional<FragmentParts> parts =
                 FragmentBlocks::restAfter(load.html, load.shownBytes, laterPartBytes)) {
-            appendContent(*parts, pendingScrollRestore_);
-            if (load.grown) findAgainInGrownContent();
+            awaitingFirstFrame_ = true;
+            std::weak_ptr<int> alive = alive_;
+            page_.callAsyncJavaScript(PageInterface::afterNextFrame, {}, [this, alive, load = loads_](bool) {
+                if (!alive.expired() && load == loads_) sendHeldCalls();
+            });
+            appendAfterFirstFrame(*parts, pendingScrollRestore_, load.grown);
         }
     }
     if (lastAppearanceMode_ && forcedTheme(load.theme) != forcedTheme(lastAppearanceMode_)) {
@@ -263,6 +288,9 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
 
 void MarkdownWebView::Coordinator::fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
                                             std::optional<AppearanceMode> theme) {
+    ++loads_;
+    awaitingFirstFrame_ = false;
+    heldCalls_.clear();
     const std::optional<FragmentParts> parts = partsOf(html);
     loading_ = PageLoad{html, theme, parts ? parts->first.size() : html.size()};
     page_.loadHTML(buildPage_(parts ? parts->first : html, forcedTheme(theme)), pageBaseURI(base));

@@ -130,6 +130,13 @@ private:
 
     // Sends the find query again once content has grown past what the page showed when it was asked.
     void findAgainInGrownContent();
+    // Appends the rest of a long fragment to a page that has just loaded its start once the page
+    // has drawn its first frame: taking in megabytes of arguments holds the page's thread for
+    // most of a second, which would otherwise come before the page first shows anything.
+    void appendAfterFirstFrame(const FragmentParts& parts, double fraction, bool findAgain);
+    // Sends the calls held for the first frame now: a call that depends on the content must
+    // come after them.
+    void sendHeldCalls();
     // The completion of a content call: a page that refused the call (or died) is loaded anew with
     // the latest content, restoring fraction.
     std::function<void(bool)> reloadIfRefused(double fraction);
@@ -154,6 +161,9 @@ private:
     Binding<double> scrollFraction_;
 
     std::optional<PageLoad> loading_;
+    long loads_ = 0;                                // counts whole-page loads
+    bool awaitingFirstFrame_ = false;               // the page loaded last has not drawn yet
+    std::vector<std::function<void()>> heldCalls_;  // sent once it has, in order
     std::vector<ScheduledTask> scrollRestores_;
     // Page calls complete after an unknown time; their completions check this before acting.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -15,6 +15,8 @@ inline constexpr const char* updateContent = "updateContent(html);";
 inline constexpr const char* updateContentBlocks = "updateContentBlocks(shownShape, keepFront, keepBack, html);";
 // Appends html to the content in slices, cut at the block starts listed in cuts.
 inline constexpr const char* appendContent = "appendContent(html, cuts);";
+// Finishes once the page has drawn its next frame, or after a second when it is not being drawn.
+inline constexpr const char* afterNextFrame = "return afterNextFrame();";
 inline constexpr const char* findInPage = "findInPage(query);";
 inline constexpr const char* findNext = "findNext();";
 inline constexpr const char* findPrev = "findPrev();";
@@ -25,8 +27,8 @@ inline constexpr const char* setThemeAutomatic = "setTheme(null)";
 inline constexpr const char* restoreScrollOpening = "restoreScroll(";
 
 // The names of the functions above, as the page script declares them.
-inline constexpr std::array<const char*, 8> functionNames = {
-    "updateContent", "updateContentBlocks", "appendContent", "setTheme",
+inline constexpr std::array<const char*, 9> functionNames = {
+    "updateContent", "updateContentBlocks", "appendContent", "afterNextFrame", "setTheme",
     "restoreScroll", "findInPage",          "findNext",      "findPrev"};
 
 // Message channels the page posts on (window.webkit.messageHandlers.NAME).

@@ -903,6 +903,16 @@ function appendContent(html, cuts) {
     scheduleContentSlice();
 }
 
+// Resolves once the page has drawn its next frame, so that the host can hold back what would delay
+// a new page's first screen; after a second in any case, since a page that is not shown draws
+// no frames.
+function afterNextFrame() {
+    return new Promise(function (resolve) {
+        requestAnimationFrame(function () { setTimeout(resolve, 0); });
+        setTimeout(resolve, 1000);
+    });
+}
+
 function setTheme(theme) {
     if (theme) {
         document.documentElement.setAttribute('data-theme', theme);

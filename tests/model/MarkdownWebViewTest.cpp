@@ -16,6 +16,7 @@ namespace inkwarden {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -41,6 +42,13 @@ public:
         ASSERT_FALSE(completions.empty());
         auto completion = std::move(completions.front());
         completions.erase(completions.begin());
+        completion(succeeded);
+    }
+    // Completes the latest page call that has not completed yet.
+    void completeLatest(bool succeeded) {
+        ASSERT_FALSE(completions.empty());
+        auto completion = std::move(completions.back());
+        completions.pop_back();
         completion(succeeded);
     }
     std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
@@ -347,13 +355,33 @@ TEST_F(MarkdownWebViewTest, LongContentGoesFirstScreensFirstAndTheRestAppended) 
     EXPECT_LE(calls[0].size(), MarkdownWebView::Coordinator::firstPartBytes * 2);
     EXPECT_EQ(partedContent(calls[0], "call updateContent(html); html=", "", calls[1]), html);
 
-    // A new page carries the first part, and the rest follows once it has loaded.
+    // A new page carries the first part, and the rest follows once it has loaded and drawn.
     create();
     calls = page.takeCalls();
     ASSERT_EQ(calls.size(), 1u);
     coordinator->didFinishNavigation();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("call return afterNextFrame();"));
+    page.completeLatest(true);
     calls.push_back(page.takeCalls().at(0));
     EXPECT_EQ(partedContent(calls[0], "load [dark]", " @ file:///docs/", calls[1]), html);
+
+    // A find asked before the first frame comes after the rest; a load in between drops the rest
+    // held for the page it replaces.
+    create();
+    coordinator->didFinishNavigation();
+    page.takeCalls();
+    coordinator->update(view);
+    calls = page.takeCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].starts_with("call appendContent(html, cuts);")) << calls[0].substr(0, 40);
+    EXPECT_THAT(calls, Contains("call findInPage(query); query=old"));
+    create();
+    coordinator->didFinishNavigation();
+    view.baseURL = "/elsewhere";
+    coordinator->update(view);
+    EXPECT_TRUE(page.takeCalls().front().starts_with("load ")) << "a new page for the new folder";
+    page.completeLatest(true);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
 }
 
 // A long document's opening, shown while the whole rendered, becomes the whole by appending: the
@@ -377,12 +405,15 @@ TEST_F(MarkdownWebViewTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 
     view.html = opening;
+    page.completions.clear();
     create();
     EXPECT_EQ(page.takeCalls().size(), 1u);
     view.html = whole;
     coordinator->update(view);
     for (const std::string& call : page.takeCalls()) EXPECT_FALSE(call.starts_with("load")) << call.substr(0, 40);
     coordinator->didFinishNavigation();
+    page.takeCalls();
+    page.completeLatest(true);
     calls = page.takeCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(partedContent(opening, "", "", calls[0]), whole);
