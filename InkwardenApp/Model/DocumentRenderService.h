@@ -103,8 +103,10 @@ public:
     static constexpr Duration retryDelay = std::chrono::milliseconds(35);
     // A document longer than this whose render a caller previews is first rendered in part: its
     // opening of about previewBytes (DocumentOpening), which a reader sees while the whole renders.
+    // A few screens are enough: the whole follows within a second, and every byte more of the
+    // opening is styled and laid out by a page that is loading beside that render.
     static constexpr std::size_t previewThresholdBytes = 512 * 1024;
-    static constexpr std::size_t previewBytes = 64 * 1024;
+    static constexpr std::size_t previewBytes = 16 * 1024;
 
     // Text to HTML fragment, front matter stripped.
     using MarkdownPipeline = RenderEngine::MarkdownPipeline;
