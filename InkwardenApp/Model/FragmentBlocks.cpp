@@ -171,6 +171,11 @@ std::size_t utf16Length(std::string_view text) {
     return units;
 }
 
+// Where block starts in html, the fragment it was split from.
+std::size_t offsetIn(std::string_view html, const FragmentBlock& block) {
+    return static_cast<std::size_t>(block.html.data() - html.data());
+}
+
 }  // namespace
 
 std::optional<std::vector<FragmentBlock>> FragmentBlocks::split(std::string_view html) { return Splitter(html).run(); }
@@ -193,10 +198,8 @@ std::optional<BlockUpdate> FragmentBlocks::update(std::string_view shown, std::s
     BlockUpdate update;
     update.keepFront = front;
     update.keepBack = back;
-    const std::size_t start =
-        front < after->size() ? static_cast<std::size_t>((*after)[front].html.data() - next.data()) : next.size();
-    const std::size_t end =
-        back > 0 ? static_cast<std::size_t>((*after)[after->size() - back].html.data() - next.data()) : next.size();
+    const std::size_t start = front < after->size() ? offsetIn(next, (*after)[front]) : next.size();
+    const std::size_t end = back > 0 ? offsetIn(next, (*after)[after->size() - back]) : next.size();
     update.html = next.substr(start, end - start);
     for (const FragmentBlock& block : *before) {
         if (!update.shownShape.empty()) update.shownShape += ' ';
@@ -217,7 +220,7 @@ FragmentParts cutAt(std::string_view html, std::size_t restStart, std::vector<Fr
     std::size_t partStart = restStart;
     std::size_t units = 0;
     for (auto block = next; block != end; ++block) {
-        const auto offset = static_cast<std::size_t>(block->html.data() - html.data());
+        const std::size_t offset = offsetIn(html, *block);
         if (offset - partStart < partBytes) continue;
         units += utf16Length(html.substr(partStart, offset - partStart));
         if (!parts.cuts.empty()) parts.cuts += ',';
@@ -227,40 +230,44 @@ FragmentParts cutAt(std::string_view html, std::size_t restStart, std::vector<Fr
     return parts;
 }
 
-// The first block of blocks that starts at or after bytes.
-std::vector<FragmentBlock>::const_iterator firstBlockFrom(std::string_view html,
-                                                          const std::vector<FragmentBlock>& blocks, std::size_t bytes) {
-    return std::find_if(blocks.begin(), blocks.end(), [&](const FragmentBlock& block) {
-        return static_cast<std::size_t>(block.html.data() - html.data()) >= bytes;
-    });
+// html's blocks, with the first that starts at or after bytes; none when html is not longer than
+// bytes, does not split, or has no block starting there.
+struct BlocksFrom {
+    std::vector<FragmentBlock> blocks;
+    std::size_t next = 0;  // the index of that first block
+
+    std::vector<FragmentBlock>::const_iterator nextBlock() const { return blocks.cbegin() + next; }
+};
+std::optional<BlocksFrom> blocksFrom(std::string_view html, std::size_t bytes) {
+    if (html.size() <= bytes) return std::nullopt;
+    std::optional<std::vector<FragmentBlock>> blocks = FragmentBlocks::split(html);
+    if (!blocks) return std::nullopt;
+    const auto next = std::find_if(blocks->cbegin(), blocks->cend(),
+                                   [&](const FragmentBlock& block) { return offsetIn(html, block) >= bytes; });
+    if (next == blocks->cend()) return std::nullopt;
+    const auto index = static_cast<std::size_t>(next - blocks->cbegin());
+    return BlocksFrom{std::move(*blocks), index};
 }
 
 }  // namespace
 
 std::optional<FragmentParts> FragmentBlocks::parts(std::string_view html, std::size_t firstBytes,
                                                    std::size_t partBytes) {
-    if (html.size() <= firstBytes) return std::nullopt;
-    const auto blocks = split(html);
-    if (!blocks) return std::nullopt;
-    const auto next = firstBlockFrom(html, *blocks, firstBytes);
-    if (next == blocks->end()) return std::nullopt;
-    return cutAt(html, static_cast<std::size_t>(next->html.data() - html.data()), next, blocks->end(), partBytes);
+    const std::optional<BlocksFrom> from = blocksFrom(html, firstBytes);
+    if (!from) return std::nullopt;
+    return cutAt(html, offsetIn(html, *from->nextBlock()), from->nextBlock(), from->blocks.cend(), partBytes);
 }
 
 std::optional<FragmentParts> FragmentBlocks::restAfter(std::string_view html, std::size_t shownBytes,
                                                        std::size_t partBytes) {
-    if (html.size() <= shownBytes) return std::nullopt;
-    const auto blocks = split(html);
-    if (!blocks) return std::nullopt;
-    const auto next = firstBlockFrom(html, *blocks, shownBytes);
-    if (next == blocks->end()) return std::nullopt;
+    const std::optional<BlocksFrom> from = blocksFrom(html, shownBytes);
+    if (!from) return std::nullopt;
     // A fragment that ends a document ends its last block with one line feed where the longer one
     // has a blank line before its next block: the page adds that text to its last text node, as
     // one parse of the whole would have it.
-    const std::string_view gap =
-        html.substr(shownBytes, static_cast<std::size_t>(next->html.data() - html.data()) - shownBytes);
+    const std::string_view gap = html.substr(shownBytes, offsetIn(html, *from->nextBlock()) - shownBytes);
     if (gap.find_first_not_of(" \t\n\r\f") != std::string_view::npos) return std::nullopt;
-    return cutAt(html, shownBytes, next, blocks->end(), partBytes);
+    return cutAt(html, shownBytes, from->nextBlock(), from->blocks.cend(), partBytes);
 }
 
 }  // namespace inkwarden

@@ -172,19 +172,22 @@ void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, dou
 }
 
 void MarkdownWebView::Coordinator::appendAfterFirstFrame(const FragmentParts& parts, double fraction, bool findAgain) {
-    auto append = [this, rest = std::string(parts.rest), cuts = parts.cuts, fraction, findAgain] {
-        appendContent(FragmentParts{{}, rest, cuts}, fraction);
-        if (findAgain) findAgainInGrownContent();
-    };
-    if (!awaitingFirstFrame_) {
-        append();
+    if (!heldCalls_.empty()) {
+        holdAppend(parts, fraction, findAgain);
         return;
     }
-    heldCalls_.push_back(std::move(append));
+    appendContent(parts, fraction);
+    if (findAgain) findAgainInGrownContent();
+}
+
+void MarkdownWebView::Coordinator::holdAppend(const FragmentParts& parts, double fraction, bool findAgain) {
+    // parts views a fragment that may be gone by the time the call is sent.
+    heldCalls_.push_back([this, rest = std::string(parts.rest), cuts = parts.cuts, fraction, findAgain] {
+        appendAfterFirstFrame(FragmentParts{{}, rest, cuts}, fraction, findAgain);
+    });
 }
 
 void MarkdownWebView::Coordinator::sendHeldCalls() {
-    awaitingFirstFrame_ = false;
     for (const std::function<void()>& call : std::exchange(heldCalls_, {})) call();
 }
 
@@ -223,12 +226,11 @@ void MarkdownWebView::Coordinator::pageReady() {
     if (load.shownBytes < load.html.size()) {
         if (const std::optional<FragmentParts> parts =
                 FragmentBlocks::restAfter(load.html, load.shownBytes, laterPartBytes)) {
-            awaitingFirstFrame_ = true;
+            holdAppend(*parts, pendingScrollRestore_, load.grown);
             std::weak_ptr<int> alive = alive_;
             page_.callAsyncJavaScript(PageInterface::afterNextFrame, {}, [this, alive, load = loads_](bool) {
                 if (!alive.expired() && load == loads_) sendHeldCalls();
             });
-            appendAfterFirstFrame(*parts, pendingScrollRestore_, load.grown);
         }
     }
     if (lastAppearanceMode_ && forcedTheme(load.theme) != forcedTheme(lastAppearanceMode_)) {
@@ -289,7 +291,6 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
 void MarkdownWebView::Coordinator::fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
                                             std::optional<AppearanceMode> theme) {
     ++loads_;
-    awaitingFirstFrame_ = false;
     heldCalls_.clear();
     const std::optional<FragmentParts> parts = partsOf(html);
     loading_ = PageLoad{html, theme, parts ? parts->first.size() : html.size()};

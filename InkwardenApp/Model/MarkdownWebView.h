@@ -132,8 +132,11 @@ private:
     void findAgainInGrownContent();
     // Appends the rest of a long fragment to a page that has just loaded its start once the page
     // has drawn its first frame: taking in megabytes of arguments holds the page's thread for
-    // most of a second, which would otherwise come before the page first shows anything.
+    // most of a second, which would otherwise come before the page first shows anything. At once
+    // when no call is held for that frame.
     void appendAfterFirstFrame(const FragmentParts& parts, double fraction, bool findAgain);
+    // Holds that append, with a copy of the rest, until the page has drawn its first frame.
+    void holdAppend(const FragmentParts& parts, double fraction, bool findAgain);
     // Sends the calls held for the first frame now: a call that depends on the content must
     // come after them.
     void sendHeldCalls();
@@ -161,9 +164,9 @@ private:
     Binding<double> scrollFraction_;
 
     std::optional<PageLoad> loading_;
-    long loads_ = 0;                                // counts whole-page loads
-    bool awaitingFirstFrame_ = false;               // the page loaded last has not drawn yet
-    std::vector<std::function<void()>> heldCalls_;  // sent once it has, in order
+    long loads_ = 0;  // counts whole-page loads
+    // Calls held until the page loaded last has drawn its first frame, in order; none once it has.
+    std::vector<std::function<void()>> heldCalls_;
     std::vector<ScheduledTask> scrollRestores_;
     // Page calls complete after an unknown time; their completions check this before acting.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

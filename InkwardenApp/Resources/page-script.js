@@ -874,9 +874,7 @@ function updateContentBlocks(shownShape, keepFront, keepBack, html) {
         content.insertBefore(holder.firstChild, following);
     }
     if (typeof hljs !== 'undefined') {
-        highlightCodeList(Array.prototype.filter.call(content.querySelectorAll('pre code'), function (block) {
-            return !block.dataset.highlighted;
-        }));
+        highlightCodeList(waitingCode(content.querySelectorAll('pre code')));
     }
     rebuildHeadingCache();
 }
