@@ -29,6 +29,14 @@ std::optional<AppearanceMode> forcedTheme(std::optional<AppearanceMode> mode) {
     return mode;
 }
 
+// The length of the longest start of text that is at most bytes long and ends between characters.
+std::size_t utf8PrefixLength(std::string_view text, std::size_t bytes) {
+    if (bytes >= text.size()) return text.size();
+    std::size_t length = bytes;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    return length;
+}
+
 }  // namespace
 
 std::optional<std::string> uriScheme(std::string_view url) {
@@ -167,7 +175,15 @@ void MarkdownWebView::Coordinator::replaceContent(const std::string& html, doubl
 }
 
 void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, double fraction) {
-    page_.callAsyncJavaScript(PageInterface::appendContent, {{"html", std::string(parts.rest)}, {"cuts", parts.cuts}},
+    std::string_view rest = parts.rest;
+    while (rest.size() > contentPieceBytes) {
+        const std::size_t length = utf8PrefixLength(rest, contentPieceBytes);
+        // Only the append answers: a page that cannot take a piece cannot take the append either.
+        page_.callAsyncJavaScript(PageInterface::receiveContent, {{"html", std::string(rest.substr(0, length))}},
+                                  [](bool) {});
+        rest.remove_prefix(length);
+    }
+    page_.callAsyncJavaScript(PageInterface::appendContent, {{"html", std::string(rest)}, {"cuts", parts.cuts}},
                               reloadIfRefused(fraction));
 }
 

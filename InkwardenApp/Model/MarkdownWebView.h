@@ -70,6 +70,9 @@ public:
     static constexpr std::size_t partedContentBytes = 256 * 1024;
     static constexpr std::size_t firstPartBytes = 64 * 1024;
     static constexpr std::size_t laterPartBytes = 64 * 1024;
+    // A rest longer than this travels in pieces of at most this size that the page joins: the
+    // engine takes about three times as long to pass one call of 14 MB as to pass it in pieces.
+    static constexpr std::size_t contentPieceBytes = 1024 * 1024;
 
     // Makes the complete page from a fragment and the theme to force (none follows the desktop).
     using PageBuilder = std::function<std::string(std::string_view fragment, std::optional<AppearanceMode> theme)>;

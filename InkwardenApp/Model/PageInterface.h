@@ -13,8 +13,11 @@ namespace inkwarden::PageInterface {
 inline constexpr const char* updateContent = "updateContent(html);";
 // Replaces only the blocks between the first keepFront and the last keepBack ones.
 inline constexpr const char* updateContentBlocks = "updateContentBlocks(shownShape, keepFront, keepBack, html);";
-// Appends html to the content in slices, cut at the block starts listed in cuts.
+// Appends html to the content in slices, cut at the block starts listed in cuts. The html of a
+// long append may come ahead of it in pieces, each given to receiveContent: appendContent then
+// takes the pieces received, in order, followed by its own html.
 inline constexpr const char* appendContent = "appendContent(html, cuts);";
+inline constexpr const char* receiveContent = "receiveContent(html);";
 // Finishes once the page has drawn its next frame, or after a second when it is not being drawn.
 inline constexpr const char* afterNextFrame = "return afterNextFrame();";
 inline constexpr const char* findInPage = "findInPage(query);";
@@ -27,9 +30,9 @@ inline constexpr const char* setThemeAutomatic = "setTheme(null)";
 inline constexpr const char* restoreScrollOpening = "restoreScroll(";
 
 // The names of the functions above, as the page script declares them.
-inline constexpr std::array<const char*, 9> functionNames = {
-    "updateContent", "updateContentBlocks", "appendContent", "afterNextFrame", "setTheme",
-    "restoreScroll", "findInPage",          "findNext",      "findPrev"};
+inline constexpr std::array<const char*, 10> functionNames = {
+    "updateContent", "updateContentBlocks", "appendContent", "receiveContent", "afterNextFrame",
+    "setTheme",      "restoreScroll",       "findInPage",    "findNext",       "findPrev"};
 
 // Message channels the page posts on (window.webkit.messageHandlers.NAME).
 inline constexpr const char* openURLChannel = "openURL";

@@ -198,6 +198,7 @@ var contentSliceMs = 30;         // appending done per slice, at least one part
 var contentSliceMaxMs = 200;
 var contentSliceEnd = 0;         // when the previous slice ended
 var pendingFindMark = null;      // a find's current match still among the parts, shown once appended
+var receivedContent = [];        // the pieces of the next append's html that came ahead of it
 
 // Parses html as children of the content would be read, in a detached element of the same kind,
 // where nothing in it runs, loads or is laid out.
@@ -320,6 +321,7 @@ function finishContent() {
 
 function dropPendingContent() {
     pendingContent = null;
+    receivedContent = [];
     pendingFindMark = null;
     pendingGeneration++;
     contentSliceEnd = 0;
@@ -882,9 +884,11 @@ function updateContentBlocks(shownShape, keepFront, keepBack, html) {
 // Adds html to the end of the content, as children of the content as all of it would be read,
 // in slices between frames. cuts lists, comma-separated, the offsets in html where a top-level
 // block begins that may start a slice. Content still waiting from an earlier call comes first.
+// The pieces received since the last append come before html, and cuts count them in.
 function appendContent(html, cuts) {
+    var text = receivedContent.join('') + String(html);
+    receivedContent = [];
     finishContent();
-    var text = String(html);
     if (text === '') {
         return;
     }
@@ -899,6 +903,11 @@ function appendContent(html, cuts) {
     bounds.push(text.length);
     pendingContent = { html: text, bounds: bounds, next: 0 };
     scheduleContentSlice();
+}
+
+// The host passes a long append's html in pieces, which costs it far less than one call.
+function receiveContent(html) {
+    receivedContent.push(String(html));
 }
 
 // Resolves once the page has drawn its next frame, so that the host can hold back what would delay

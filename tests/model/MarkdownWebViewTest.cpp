@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/MarkdownWebView.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
+#include "InkwardenCore/TextDecoding.h"
 #include "model/DesktopFakes.h"
 #include "support/CaseName.h"
 
@@ -382,6 +383,33 @@ TEST_F(MarkdownWebViewTest, LongContentGoesFirstScreensFirstAndTheRestAppended) 
     EXPECT_TRUE(page.takeCalls().front().starts_with("load ")) << "a new page for the new folder";
     page.completeLatest(true);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
+}
+
+// A rest of megabytes reaches the page in pieces that end between characters (most of its bytes
+// are inside three-byte ones), and the append that follows them carries the last piece and the cuts.
+TEST_F(MarkdownWebViewTest, ALongRestTravelsInPiecesThatJoinIntoIt) {
+    constexpr std::size_t pieceBytes = MarkdownWebView::Coordinator::contentPieceBytes;
+    std::string html;
+    for (int i = 0; html.size() < 3 * pieceBytes + pieceBytes / 2; ++i) {
+        html += "<p>" + std::to_string(i)
+                + " \u4e16\u754c\u4e16\u754c\u4e16\u754c\u4e16\u754c\u4e16\u754c\u4e16\u754c</p>\n";
+    }
+    settled();
+    view.html = html;
+    coordinator->update(view);
+    const std::vector<std::string> calls = page.takeCalls();
+    ASSERT_EQ(calls.size(), 5u);
+    const std::string_view piecePrefix = "call receiveContent(html); html=";
+    std::string joined = calls[0].substr(std::string_view("call updateContent(html); html=").size());
+    for (std::size_t i = 1; i < 4; ++i) {
+        ASSERT_TRUE(calls[i].starts_with(piecePrefix)) << calls[i].substr(0, 40);
+        const std::string piece = calls[i].substr(piecePrefix.size());
+        EXPECT_LE(piece.size(), pieceBytes);
+        EXPECT_GT(piece.size(), pieceBytes - 4);
+        EXPECT_TRUE(isValidUTF8(piece)) << "piece " << i;
+        joined += piece;
+    }
+    EXPECT_EQ(partedContent(joined, "", "", calls[4]), html);
 }
 
 // A long document's opening, shown while the whole rendered, becomes the whole by appending: the

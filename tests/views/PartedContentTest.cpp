@@ -104,6 +104,30 @@ TEST(PartedContentTest, AnOpeningGrownByTheRestEndsAsTheWhole) {
     EXPECT_EQ(grown.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
 }
 
+// The host passes a long rest in pieces cut anywhere, even inside a tag; the page joins them
+// before the append that follows, whose cuts count them in.
+TEST(PartedContentTest, ARestReceivedInPiecesEndsAsTheWhole) {
+    const std::string html = render(sections(600'000));
+    const std::optional<FragmentParts> parts =
+        FragmentBlocks::parts(html, Coordinator::firstPartBytes, Coordinator::laterPartBytes);
+    ASSERT_TRUE(parts);
+    const std::string rest(parts->rest);
+    const std::size_t inTag = rest.find("<li>", rest.size() / 3) + 2;
+    const std::size_t later = rest.size() * 2 / 3;
+
+    WebViewFixture pieces;
+    WebViewFixture whole;
+    pieces.loadPage(parts->first);
+    ASSERT_TRUE(pieces.callAsync("receiveContent(html);", {{"html", rest.substr(0, inTag)}}).ok);
+    ASSERT_TRUE(pieces.callAsync("receiveContent(html);", {{"html", rest.substr(inTag, later - inTag)}}).ok);
+    ASSERT_TRUE(
+        pieces.callAsync("appendContent(html, cuts);", {{"html", rest.substr(later)}, {"cuts", parts->cuts}}).ok);
+    whole.loadPage("");
+    ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
+    pieces.waitFor("pendingContent === null && receivedContent.length === 0", 60s);
+    EXPECT_EQ(pieces.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
 TEST(PartedContentTest, NewContentDropsThePartsStillWaiting) {
     WebViewFixture page;
     showInParts(page, render(sections(600'000)), true);
