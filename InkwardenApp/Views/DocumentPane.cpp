@@ -22,6 +22,9 @@ DocumentPane::DocumentPane(std::filesystem::path url, AppearanceMode appearanceM
     : Gtk::Box(Gtk::Orientation::VERTICAL),
       model_(std::move(url), appearanceMode, services.renderService, services.scheduler,
              std::move(services.recordMetric)) {
+    // A pane is made to be shown: its document is read and rendered while the web view and the
+    // window are set up, which takes longer than rendering most documents.
+    model_.appear();
     installInterfaceStyle();
     add_css_class("document-pane");
     buildFindBar();

@@ -140,19 +140,21 @@ int InkwardenApp::onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>&
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv.get()[i]);
     const std::string workingDirectory = commandLine->get_cwd();
-    presentWindow();
+    // Opened first, so that a new window is made with its document and starts reading it while it
+    // is laid out and shown, instead of showing empty and reading afterwards.
     for (const std::filesystem::path& document : commandLineDocuments(arguments, workingDirectory)) {
         NavigationState::shared().open(document);
     }
+    presentWindow();
     return 0;
 }
 
 void InkwardenApp::onOpen(const std::vector<Glib::RefPtr<Gio::File>>& files, const Glib::ustring&) {
-    presentWindow();
     for (const auto& file : files) {
         const std::string path = file->get_path();
         if (!path.empty() && hasMarkdownExtension(path)) NavigationState::shared().open(path);
     }
+    presentWindow();
 }
 
 }  // namespace inkwarden
