@@ -252,28 +252,34 @@ ino_t inodeOf(const fs::path& path) {
 class FileWatcherSavePatterns : public ::testing::TestWithParam<test::SavePattern> {};
 
 TEST_P(FileWatcherSavePatterns, EachSaveReportsOnceAndTheFileIsStillFollowed) {
-    using test::iterateMainLoopFor;
-    using test::iterateMainLoopUntil;
+    // On virtual time: the kernel has queued every event of a save by the time it returns, so the
+    // steps of a save never fall a debounce interval apart, however loaded the machine.
+    VirtualScheduler scheduler;
+    const auto advance = [&](Duration delta) {
+        dispatchPendingEvents();
+        scheduler.advance(delta);
+    };
     TemporaryDirectory directory;
     const fs::path document = directory / "doc.md";
     writeFile(document, "# one\n");
     int changes = 0;
-    auto watcher = FileWatcher::create(document, [&] { ++changes; });
+    auto watcher = FileWatcher::create(document, [&] { ++changes; }, scheduler);
     ASSERT_NE(watcher, nullptr);
     const ino_t original = inodeOf(document);
 
     GetParam().save(directory.path());
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return changes > 0; }, 5s));
+    for (int step = 0; step < 100 && changes == 0; ++step) advance(50ms);
+    ASSERT_EQ(changes, 1);
     // A second notification would fall due within one debounce interval of the first.
-    iterateMainLoopFor(3 * std::chrono::duration_cast<std::chrono::milliseconds>(FileWatcher::debounceInterval));
+    advance(3 * FileWatcher::debounceInterval);
     EXPECT_EQ(changes, 1);
     if (GetParam().replacesFile) {
         EXPECT_NE(inodeOf(document), original);
     }
 
     append(document, "later\n");
-    ASSERT_TRUE(iterateMainLoopUntil([&] { return changes > 1; }, 5s));
-    iterateMainLoopFor(300ms);
+    for (int step = 0; step < 100 && changes == 1; ++step) advance(50ms);
+    advance(300ms);
     EXPECT_EQ(changes, 2);
 }
 
