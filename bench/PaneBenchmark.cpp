@@ -266,6 +266,7 @@ void BM_OpenLargeToFound(benchmark::State& state) {
     const fs::path path = writeLargeDocument(marker);
     for (auto _ : state) {
         const Open open = openPane(path, marker, true);
+        samples()["open: pane, 10 MB, first content"].push_back(open.firstContent);
         samples()["open: pane, 10 MB, found"].push_back(open.painted);
         state.SetIterationTime(open.painted / 1000);
     }
