@@ -187,8 +187,8 @@ if (typeof hljs !== 'undefined') {
 // shown and scrolls while the rest comes in. Whatever needs the whole content laid out (print,
 // heading jumps, the bottom of the page, a scroll restore, a block update) appends the rest at
 // once first, so it acts on exactly the content that one replacement would have given. A find
-// needs only the text: it parses the rest without adding it to the page, which is what takes the
-// engine its seconds, and marks its matches there.
+// needs only the text: it parses the parts that may hold a match without adding them to the page
+// (parsing all of them is what takes the engine its seconds) and marks its matches there.
 var pendingContent = null;       // the parts still to append, or null: see appendNextPart
 var pendingGeneration = 0;       // counts content replacements, so that old slices stop
 var contentSliceMs = 30;         // appending done per slice, at least one part
@@ -244,37 +244,83 @@ function appendToContent(html) {
     moveToContent(holder, holder.childNodes.length);
 }
 
-// The parts are either still text, { html, bounds, next }, parsed one at a time as they are
-// appended, or, once a find has read them, parsed already, { holder, nodesPerPart }: the nodes
-// of the rest in order, moved about as many at a time as a part held.
+// The parts are { html, bounds, next, parsed }: the text of the rest, the offsets where its parts
+// begin and end, the next part to append, and the parts a find has parsed already, by number,
+// each a holder of its nodes. A part is appended from its holder, or else parsed as it goes.
 function appendNextPart() {
     var parts = pendingContent;
-    if (parts.holder) {
-        moveToContent(parts.holder, parts.nodesPerPart);
-        if (!parts.holder.firstChild) {
-            pendingContent = null;
-        }
-        return;
-    }
-    var start = parts.bounds[parts.next];
-    var end = parts.bounds[++parts.next];
+    var index = parts.next++;
     if (parts.next === parts.bounds.length - 1) {
         pendingContent = null;
     }
-    appendToContent(parts.html.substring(start, end));
+    var holder = parts.parsed[index] || parseForContent(partHTML(parts, index, index + 1));
+    delete parts.parsed[index];
+    moveToContent(holder, holder.childNodes.length);
 }
 
-// The parts still waiting, parsed into one holder; the rest is cut at block starts, so it parses
-// as one piece exactly as it does part by part.
-function parsePendingContent() {
+// The html of the parts from first up to, not including, end; the rest is cut at block starts,
+// so a run of parts parses as one piece exactly as it does part by part.
+function partHTML(parts, first, end) {
+    return parts.html.substring(parts.bounds[first], parts.bounds[end]);
+}
+
+// The parts still waiting whose text may hold q, parsed where they are and kept so for the slices
+// that append them and for later finds; their holders, with those parsed by earlier finds, in
+// document order. Parsing is what takes the engine its time, so the parts' HTML is read first.
+function pendingPartsHolding(q) {
     var parts = pendingContent;
-    if (!parts || parts.holder) {
-        return parts;
+    if (!parts) {
+        return [];
     }
-    var holder = parseForContent(parts.html.substring(parts.bounds[parts.next]));
-    var partsLeft = parts.bounds.length - 1 - parts.next;
-    pendingContent = { holder: holder, nodesPerPart: Math.max(1, Math.ceil(holder.childNodes.length / partsLeft)) };
-    return pendingContent;
+    var holders = [];
+    var needle = q.replace(/\u03c2/g, '\u03c3');
+    for (var i = parts.next; i < parts.bounds.length - 1; i++) {
+        if (!parts.parsed[i] && htmlMayHold(partHTML(parts, i, i + 1), needle)) {
+            parts.parsed[i] = parseForContent(partHTML(parts, i, i + 1));
+        }
+        if (parts.parsed[i]) {
+            holders.push(parts.parsed[i]);
+        }
+    }
+    return holders;
+}
+
+// Whether a text node parsed from html may hold needle, a query folded as foldText folds it with
+// every final sigma made a plain one. Every text node's text, folded so, is a stretch of what
+// remains of html without its markup, with its character references read and the same folding:
+// false is certain, true only possible. What that reading cannot follow (elements whose content
+// is read raw, a reference it does not know) answers true.
+var RAW_CONTENT = /<(?:script|style|textarea|title|xmp|iframe|noembed|noframes|noscript|plaintext)[\s\/>]|<!\[CDATA\[|\0/i;
+// Attribute values stand in double quotes after "=" as the engine serialises them; a name may
+// hold any other character but ">", quotes included.
+var MARKUP = /<!--[\s\S]*?-->|<[A-Za-z\/!?](?:="[^"]*"|[^>])*>/g;
+var REFERENCE = /&(?:#[xX]([0-9a-fA-F]{1,6})|#([0-9]{1,7})|([A-Za-z][A-Za-z0-9]*))(;?)/g;
+var NAMED_REFERENCES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0' };
+function htmlMayHold(html, needle) {
+    if (RAW_CONTENT.test(html)) {
+        return true;
+    }
+    var unsure = false;
+    var text = html.replace(MARKUP, '').replace(REFERENCE, function (whole, hex, decimal, name, semicolon) {
+        if (!semicolon) {
+            unsure = true;
+            return whole;
+        }
+        if (name) {
+            if (Object.prototype.hasOwnProperty.call(NAMED_REFERENCES, name)) {
+                return NAMED_REFERENCES[name];
+            }
+            unsure = true;
+            return whole;
+        }
+        var code = hex ? parseInt(hex, 16) : parseInt(decimal, 10);
+        if ((code >= 0x20 && code <= 0x7e) || (code >= 0xa0 && code <= 0xd7ff) || (code >= 0xe000 && code <= 0x10ffff)) {
+            return String.fromCodePoint(code);
+        }
+        unsure = true;
+        return whole;
+    });
+    return unsure || text.replace(/\r\n?/g, '\n').toLowerCase().replace(/\u03c2/g, '\u03c3').indexOf(needle) >= 0;
 }
 
 // Each slice waits for a frame, so that the parts before it are laid out and drawn and input is
@@ -307,14 +353,27 @@ function appendContentSlice(generation) {
     }
 }
 
-// Appends every part still waiting, at once.
+// Appends every part still waiting, at once: each run of parts not parsed yet as one piece.
 function finishContent() {
-    if (!pendingContent) {
+    var parts = pendingContent;
+    if (!parts) {
         return;
     }
-    var holder = parsePendingContent().holder;
     pendingContent = null;
-    moveToContent(holder, holder.childNodes.length);
+    var count = parts.bounds.length - 1;
+    var run = parts.next;
+    for (var i = parts.next; i <= count; i++) {
+        var holder = i < count ? parts.parsed[i] : null;
+        if (i === count || holder) {
+            if (run < i) {
+                appendToContent(partHTML(parts, run, i));
+            }
+            if (holder) {
+                moveToContent(holder, holder.childNodes.length);
+            }
+            run = i + 1;
+        }
+    }
     contentComplete();
     showPendingFindMark();
 }
@@ -763,9 +822,9 @@ function clearFind() {
 
 // Highlighting rewrites a code block and would drop the marks inside it, so a find highlights
 // the waiting blocks whose text holds a match before it marks them, whether they are queued or
-// among the parts still to append; highlighting makes no match that was not there before. The
-// others keep waiting.
-function highlightCodeHolding(q, parts) {
+// among the parts still to append (parsed into holders); highlighting makes no match that was not
+// there before. The others keep waiting.
+function highlightCodeHolding(q, holders) {
     if (typeof hljs === 'undefined') {
         return;
     }
@@ -777,8 +836,8 @@ function highlightCodeHolding(q, parts) {
             highlightBlock(queued);
         }
     }
-    if (parts) {
-        waitingCode(parts.holder.querySelectorAll('pre code')).filter(holds).forEach(highlightBlock);
+    for (var h = 0; h < holders.length; h++) {
+        waitingCode(holders[h].querySelectorAll('pre code')).filter(holds).forEach(highlightBlock);
     }
 }
 
@@ -901,7 +960,7 @@ function appendContent(html, cuts) {
         }
     }
     bounds.push(text.length);
-    pendingContent = { html: text, bounds: bounds, next: 0 };
+    pendingContent = { html: text, bounds: bounds, next: 0, parsed: {} };
     scheduleContentSlice();
 }
 
@@ -947,12 +1006,12 @@ function findInPage(query) {
     }
     // The parts still waiting are read where they are, so a find over a long document answers
     // without waiting for the engine to lay it all out.
-    var parts = parsePendingContent();
     var q = foldText(String(query));
-    highlightCodeHolding(q, parts);
+    var holders = pendingPartsHolding(q);
+    highlightCodeHolding(q, holders);
     markMatches(content, q);
-    if (parts) {
-        markMatches(parts.holder, q);
+    for (var h = 0; h < holders.length; h++) {
+        markMatches(holders[h], q);
     }
     if (findHighlights.length > 0) {
         findCurrentIdx = 0;

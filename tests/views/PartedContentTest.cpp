@@ -7,6 +7,7 @@
 #include "InkwardenApp/Model/MarkdownWebView.h"
 #include "InkwardenCore/DocumentOpening.h"
 #include "InkwardenCore/MarkdownRenderer.h"
+#include "support/Corpus.h"
 #include "views/WebViewFixture.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,51 @@ TEST(PartedContentTest, ARestReceivedInPiecesEndsAsTheWhole) {
     ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
     pieces.waitFor("pendingContent === null && receivedContent.length === 0", 60s);
     EXPECT_EQ(pieces.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+// A find parses only the waiting parts whose HTML may hold its query, so that reading must never
+// miss a match: every stretch of every text node, folded as a find folds it, is found in the HTML
+// of its part. The parts are those of real documents, then of markup that trips a plain reading
+// (references, a quoted ">", a quote in an attribute's name, a first line break in pre, CR LF,
+// a final sigma).
+TEST(PartedContentTest, APartsHTMLMayHoldEveryStretchOfItsText) {
+    std::string html;
+    for (const std::string& document : fixtureDocuments()) html += render(document);
+    html +=
+        "<p>AT&amp;T &lt;tag&gt; &quot;q&quot; caf&#xe9; &#233;t&#233; &#x1F600; \u039f\u0394\u039f\u03a3 "
+        "\u03a3\u039f\u03a6\u039f\u03a3</p>\n<pre><code>\nfirst line\r\nsecond</code></pre>\n"
+        "<p><a href=\"x\" title=\"a>b\" '<suspense=\"\">link text</a> after</p>\n"
+        "<table><tbody><tr><td>cell one</td></tr></tbody></table>\n<p>one<br>two <em>in</em>side</p>\n";
+    const std::optional<FragmentParts> parts = FragmentBlocks::parts(html, 2048, 2048);
+    ASSERT_TRUE(parts);
+    WebViewFixture page;
+    page.loadPage(parts->first);
+    page.evaluate("scheduleContentSlice = function () {}, 0");
+    ASSERT_TRUE(
+        page.callAsync("appendContent(html, cuts);", {{"html", std::string(parts->rest)}, {"cuts", parts->cuts}}).ok);
+    const ScriptCallResult checked = page.callAsync(
+        "var parts = pendingContent, missed = [], stretches = 0, passedOver = 0;\n"
+        "for (var i = parts.next; i < parts.bounds.length - 1; i++) {\n"
+        "    var html = partHTML(parts, i, i + 1);\n"
+        "    var walker = document.createTreeWalker(parseForContent(html), NodeFilter.SHOW_TEXT);\n"
+        "    while (walker.nextNode()) {\n"
+        "        var chars = Array.from(walker.currentNode.data);\n"
+        "        for (var start = 0; start < chars.length; start += 3) {\n"
+        "            [1, 4, 13].forEach(function (length) {\n"
+        "                var q = foldText(chars.slice(start, start + length).join('')).replace(/\\u03c2/g, "
+        "'\\u03c3');\n"
+        "                stretches++;\n"
+        "                if (!htmlMayHold(html, q)) { missed.push(q); }\n"
+        "            });\n"
+        "        }\n"
+        "    }\n"
+        "    if (!htmlMayHold(html, 'text found nowhere')) { passedOver++; }\n"
+        "}\n"
+        "return [missed.slice(0, 5), stretches > 10000, passedOver === parts.bounds.length - 1 - parts.next];",
+        {}, 60s);
+    ASSERT_TRUE(checked.ok) << checked.error;
+    // Nothing missed, over many stretches, and every part passed over for a query it does not hold.
+    EXPECT_EQ(checked.json, "[[],true,true]");
 }
 
 TEST(PartedContentTest, NewContentDropsThePartsStillWaiting) {
