@@ -291,9 +291,10 @@ function pendingPartsHolding(q) {
 // false is certain, true only possible. What that reading cannot follow (elements whose content
 // is read raw, a reference it does not know) answers true.
 var RAW_CONTENT = /<(?:script|style|textarea|title|xmp|iframe|noembed|noframes|noscript|plaintext)[\s\/>]|<!\[CDATA\[|\0/i;
-// Attribute values stand in double quotes after "=" as the engine serialises them; a name may
-// hold any other character but ">", quotes included.
-var MARKUP = /<!--[\s\S]*?-->|<[A-Za-z\/!?](?:="[^"]*"|[^>])*>/g;
+// Attribute values stand in double quotes after "=", as the renderer writes them; a name may hold
+// any other character but ">", quotes included. Other markup opened by "<!" or "<?" ends at the
+// first ">", as a parser reads it.
+var MARKUP = /<!--[\s\S]*?-->|<[A-Za-z\/](?:="[^"]*"|[^>])*>|<[!?][^>]*>/g;
 var REFERENCE = /&(?:#[xX]([0-9a-fA-F]{1,6})|#([0-9]{1,7})|([A-Za-z][A-Za-z0-9]*))(;?)/g;
 var NAMED_REFERENCES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0' };
 function htmlMayHold(html, needle) {
