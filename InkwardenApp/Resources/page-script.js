@@ -273,10 +273,11 @@ function pendingPartsHolding(q) {
         return [];
     }
     var holders = [];
-    var needle = q.replace(/\u03c2/g, '\u03c3');
+    var needle = withPlainSigmas(q);
     for (var i = parts.next; i < parts.bounds.length - 1; i++) {
-        if (!parts.parsed[i] && htmlMayHold(partHTML(parts, i, i + 1), needle)) {
-            parts.parsed[i] = parseForContent(partHTML(parts, i, i + 1));
+        var html = parts.parsed[i] ? null : partHTML(parts, i, i + 1);
+        if (html !== null && htmlMayHold(html, needle)) {
+            parts.parsed[i] = parseForContent(html);
         }
         if (parts.parsed[i]) {
             holders.push(parts.parsed[i]);
@@ -285,8 +286,14 @@ function pendingPartsHolding(q) {
     return holders;
 }
 
-// Whether a text node parsed from html may hold needle, a query folded as foldText folds it with
-// every final sigma made a plain one. Every text node's text, folded so, is a stretch of what
+// Text lowered one code point at a time keeps a final sigma where lowering a whole text may make
+// one; with every final sigma made plain, both read the same.
+function withPlainSigmas(text) {
+    return text.replace(/\u03c2/g, '\u03c3');
+}
+
+// Whether a text node parsed from html may hold needle, a query folded as foldText folds it, then
+// by withPlainSigmas. Every text node's text, folded so, is a stretch of what
 // remains of html without its markup, with its character references read and the same folding:
 // false is certain, true only possible. What that reading cannot follow (elements whose content
 // is read raw, a reference it does not know) answers true.
@@ -321,7 +328,7 @@ function htmlMayHold(html, needle) {
         unsure = true;
         return whole;
     });
-    return unsure || text.replace(/\r\n?/g, '\n').toLowerCase().replace(/\u03c2/g, '\u03c3').indexOf(needle) >= 0;
+    return unsure || withPlainSigmas(text.replace(/\r\n?/g, '\n').toLowerCase()).indexOf(needle) >= 0;
 }
 
 // Each slice waits for a frame, so that the parts before it are laid out and drawn and input is

@@ -249,38 +249,29 @@ ino_t inodeOf(const fs::path& path) {
     return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-class FileWatcherSavePatterns : public ::testing::TestWithParam<test::SavePattern> {};
+// On virtual time: the kernel has queued every event of a save by the time it returns, so the
+// steps of a save never fall a debounce interval apart, however loaded the machine.
+class FileWatcherSavePatterns : public FileWatcherTiming, public ::testing::WithParamInterface<test::SavePattern> {};
 
 TEST_P(FileWatcherSavePatterns, EachSaveReportsOnceAndTheFileIsStillFollowed) {
-    // On virtual time: the kernel has queued every event of a save by the time it returns, so the
-    // steps of a save never fall a debounce interval apart, however loaded the machine.
-    VirtualScheduler scheduler;
-    const auto advance = [&](Duration delta) {
-        dispatchPendingEvents();
-        scheduler.advance(delta);
-    };
-    TemporaryDirectory directory;
-    const fs::path document = directory / "doc.md";
-    writeFile(document, "# one\n");
-    int changes = 0;
-    auto watcher = FileWatcher::create(document, [&] { ++changes; }, scheduler);
+    auto watcher = watch();
     ASSERT_NE(watcher, nullptr);
     const ino_t original = inodeOf(document);
 
     GetParam().save(directory.path());
-    for (int step = 0; step < 100 && changes == 0; ++step) advance(50ms);
-    ASSERT_EQ(changes, 1);
+    for (int step = 0; step < 100 && changes.empty(); ++step) advance(50ms);
+    ASSERT_EQ(changes.size(), 1u);
     // A second notification would fall due within one debounce interval of the first.
     advance(3 * FileWatcher::debounceInterval);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes.size(), 1u);
     if (GetParam().replacesFile) {
         EXPECT_NE(inodeOf(document), original);
     }
 
     append(document, "later\n");
-    for (int step = 0; step < 100 && changes == 1; ++step) advance(50ms);
+    for (int step = 0; step < 100 && changes.size() == 1; ++step) advance(50ms);
     advance(300ms);
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileWatcher, FileWatcherSavePatterns, ::testing::ValuesIn(test::savePatterns()),
