@@ -358,9 +358,11 @@ int main(int argc, char** argv) {
     for (const char* name : {"README 20 KB", "README in process", "10 MB"}) {
         const std::string key = std::string("save to repaint: ") + name;
         if (!all.count(key)) continue;
+        // The slowest save counts as much as the median: a reader notices the one save that hangs.
         const double value = median(all.at(key));
-        std::printf("save to repaint, %-12s median %.1f ms = debounce %.0f ms + %.1f ms%s\n", name, value, debounce,
-                    value - debounce,
+        const double slowest = *std::max_element(all.at(key).begin(), all.at(key).end());
+        std::printf("save to repaint, %-12s median %.1f ms = debounce %.0f ms + %.1f ms; slowest %.1f ms%s\n", name,
+                    value, debounce, value - debounce, slowest,
                     std::string(name) == "README 20 KB" ? " (goal: at most + 50 ms)" : " (goal: at most 1 s)");
     }
     return 0;

@@ -428,11 +428,14 @@ document.addEventListener('mousedown', function () {
 
 // Images that cannot load (a badge read offline, a file that moved) would draw the engine's
 // broken-image box. The page shows their alt text in the line instead, or nothing without one.
-// The content's own nodes stay untouched: a failure is a rule in a style sheet of the page's head,
-// keyed on the image's address, so every image of that address, also one arriving with later
-// content, shows the same, and an image of that address that does load takes the rule away.
-var failedImageSheet = null;
-var failedImageRules = {};  // selector -> its rule in failedImageSheet, for every address that failed
+// The content's own nodes stay untouched: a failure is a rule in the page's head, keyed on the
+// image's address, so every image of that address, also one arriving with later content, shows the
+// same, and an image of that address that does load takes the rule away.
+// Each rule is a style sheet of its own, appended after the others. The engine restyles only the
+// elements a sheet added at the end may match, but restyles the whole page when a sheet's rules
+// change: on a long page with hundreds of failing addresses, one sheet grown rule by rule kept the
+// page busy for tens of seconds.
+var failedImageStyles = {};  // selector -> its <style> in the head, for every address that failed
 
 function failedImageSelector(image) {
     var src = image.getAttribute('src');
@@ -445,29 +448,23 @@ function failedImageSelector(image) {
 
 function imageFailed(image) {
     var selector = failedImageSelector(image);
-    if (selector === null || failedImageRules[selector]) {
+    if (selector === null || failedImageStyles[selector]) {
         return;
     }
-    if (failedImageSheet === null) {
-        var style = document.createElement('style');
-        document.head.appendChild(style);
-        failedImageSheet = style.sheet;
-    }
-    var index = failedImageSheet.insertRule(selector + ' { content: ""; }', failedImageSheet.cssRules.length);
-    failedImageRules[selector] = failedImageSheet.cssRules[index];
+    var style = document.createElement('style');
+    style.textContent = selector + ' { content: ""; }';
+    document.head.appendChild(style);
+    failedImageStyles[selector] = style;
 }
 
 function imageLoaded(image) {
     var selector = failedImageSelector(image);
-    var rule = selector === null ? undefined : failedImageRules[selector];
-    if (!rule) {
+    var style = selector === null ? undefined : failedImageStyles[selector];
+    if (!style) {
         return;
     }
-    delete failedImageRules[selector];
-    var index = Array.prototype.indexOf.call(failedImageSheet.cssRules, rule);
-    if (index >= 0) {
-        failedImageSheet.deleteRule(index);
-    }
+    delete failedImageStyles[selector];
+    style.remove();
 }
 
 // Load and error events do not bubble, so the page listens in the capture phase.
