@@ -74,7 +74,7 @@ void renderAndWait(DocumentRenderService& service, VirtualScheduler& scheduler, 
         std::cerr << "service-bench: rendering " << path << " failed\n";
         std::exit(1);
     }
-    benchmark::DoNotOptimize(answer->document().html.data());
+    benchmark::DoNotOptimize(answer->document().html.str().data());
 }
 
 // A corpus README as a file.

@@ -4,6 +4,7 @@
 #include "InkwardenApp/Model/DocumentRenderService.h"
 #include "InkwardenApp/Model/FileWatcher.h"
 #include "InkwardenApp/Model/MarkdownWebView.h"
+#include "InkwardenApp/Model/SharedText.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 
@@ -78,9 +79,9 @@ public:
     void dismissFind();
 
     // What the page shows: the rendered fragment, or a failure notice.
-    const std::string& renderedHTML() const { return renderedHTML_; }
+    const std::string& renderedHTML() const { return renderedHTML_.str(); }
     // The Markdown text of the last successful render of this document; empty after a change of url.
-    const std::string& currentText() const { return currentText_ ? *currentText_ : empty_; }
+    const std::string& currentText() const { return currentText_ ? currentText_->str() : empty_; }
     bool hadRenderFailure() const { return hadRenderFailure_; }
     std::uint64_t renderGeneration() const { return renderGeneration_; }
     bool isWatching() const { return fileWatcher_ != nullptr; }
@@ -117,9 +118,9 @@ private:
 
     bool inView_ = false;
     double scrollFraction_ = 0;
-    std::string renderedHTML_;
-    std::filesystem::path renderedURL_;       // the document renderedHTML came from
-    std::optional<std::string> currentText_;  // none until this document has rendered once
+    SharedText renderedHTML_;
+    std::filesystem::path renderedURL_;      // the document renderedHTML came from
+    std::optional<SharedText> currentText_;  // none until this document has rendered once
     bool hadRenderFailure_ = false;
     std::unique_ptr<FileWatcher> fileWatcher_;
     std::optional<RenderRequest> renderTask_;

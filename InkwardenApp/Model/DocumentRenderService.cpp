@@ -29,8 +29,8 @@ namespace {
 
 struct CachedRender {
     FileFingerprint fingerprint;
-    std::string text;
-    std::string html;
+    SharedText text;
+    SharedText html;
 };
 
 struct ReadDocument {
@@ -94,7 +94,7 @@ std::variant<ReadDocument, DocumentReadError> readDocument(const fs::path& url, 
 
 // ---- DocumentRenderResult
 
-DocumentRenderResult DocumentRenderResult::success(std::string text, std::string html) {
+DocumentRenderResult DocumentRenderResult::success(SharedText text, SharedText html) {
     return DocumentRenderResult(RenderedDocument{std::move(text), std::move(html)});
 }
 
@@ -256,13 +256,16 @@ void DocumentRenderService::Core::finishRender(const std::shared_ptr<RenderReque
                                                RenderOutcome outcome) {
     const fs::path& key = request->key;
     switch (outcome.kind) {
-        case RenderOutcome::Kind::rendered:
+        case RenderOutcome::Kind::rendered: {
             tooSlowRenders.erase(key);
-            renderCache[key] = CachedRender{read.fingerprint, read.text, outcome.html};
+            const SharedText text(std::move(read.text));
+            const SharedText html(std::move(outcome.html));
+            renderCache[key] = CachedRender{read.fingerprint, text, html};
             touch(key);
             evictIfNeeded();
-            deliver(request, DocumentRenderResult::success(std::move(read.text), std::move(outcome.html)));
+            deliver(request, DocumentRenderResult::success(text, html));
             break;
+        }
         case RenderOutcome::Kind::stopped:
             // Cancelled: like a cancelled request that never started its render, it stores nothing.
             deliver(request, DocumentRenderResult::failure(DocumentReadError::unreadable));

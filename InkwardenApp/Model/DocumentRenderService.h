@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InkwardenApp/Model/RenderEngine.h"
+#include "InkwardenApp/Model/SharedText.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/SerialExecutor.h"
 
@@ -25,10 +26,11 @@ enum class DocumentReadError {
     tooSlow = 3,     // the file was read, but rendering it used up the time a render may take
 };
 
-// A document's whole decoded text (front matter included) and its rendered HTML fragment.
+// A document's whole decoded text (front matter included) and its rendered HTML fragment, shared
+// with the render cache and with whoever keeps them.
 struct RenderedDocument {
-    std::string text;
-    std::string html;
+    SharedText text;
+    SharedText html;
     bool operator==(const RenderedDocument&) const = default;
 };
 
@@ -36,7 +38,7 @@ struct RenderedDocument {
 class DocumentRenderResult {
 public:
     // A successful render of text to html.
-    static DocumentRenderResult success(std::string text, std::string html);
+    static DocumentRenderResult success(SharedText text, SharedText html);
     // A failed read.
     static DocumentRenderResult failure(DocumentReadError error);
 

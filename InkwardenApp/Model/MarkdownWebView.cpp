@@ -86,7 +86,7 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
     // folder needs a whole new page for its relative images and links to resolve.
     const bool baseChanged = view.baseURL != lastBaseURL_;
     if (!lastHTML_ || *lastHTML_ != view.html || baseChanged) {
-        std::optional<std::string> shown = std::exchange(lastHTML_, view.html);
+        std::optional<SharedText> shown = std::exchange(lastHTML_, view.html);
         lastBaseURL_ = view.baseURL;
         const double fraction = scrollFraction_.get();
         if (baseChanged) {
@@ -143,7 +143,7 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
     }
 }
 
-void MarkdownWebView::Coordinator::sendContent(const std::optional<std::string>& shown, const std::string& html,
+void MarkdownWebView::Coordinator::sendContent(const std::optional<SharedText>& shown, const std::string& html,
                                                double fraction) {
     // A save changes a few blocks; the page re-reads, lays out and highlights only those. The page
     // checks that it shows the blocks described and refuses otherwise, and then gets the whole. A
@@ -304,7 +304,7 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
     return NavigationPolicy::cancel;
 }
 
-void MarkdownWebView::Coordinator::fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
+void MarkdownWebView::Coordinator::fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& base,
                                             std::optional<AppearanceMode> theme) {
     ++loads_;
     heldCalls_.clear();
@@ -314,7 +314,7 @@ void MarkdownWebView::Coordinator::fullLoad(const std::string& html, const std::
 }
 
 void MarkdownWebView::Coordinator::reloadRemembered() {
-    fullLoad(lastHTML_.value_or(std::string()), lastBaseURL_, lastAppearanceMode_);
+    fullLoad(lastHTML_.value_or(SharedText()), lastBaseURL_, lastAppearanceMode_);
 }
 
 void MarkdownWebView::Coordinator::restoreScrollLater(double fraction) {

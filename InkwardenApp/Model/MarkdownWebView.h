@@ -3,6 +3,7 @@
 #include "InkwardenApp/Model/AppearanceSettings.h"
 #include "InkwardenApp/Model/Binding.h"
 #include "InkwardenApp/Model/FragmentBlocks.h"
+#include "InkwardenApp/Model/SharedText.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WebPage.h"
 #include "InkwardenApp/Platform/Workspace.h"
@@ -25,7 +26,7 @@ namespace inkwarden {
 struct MarkdownWebView {
     class Coordinator;
 
-    std::string html;                              // the document fragment for the article
+    SharedText html;                               // the document fragment for the article
     std::optional<std::filesystem::path> baseURL;  // the folder relative links and images resolve in
     AppearanceMode appearanceMode = AppearanceMode::automatic;
     std::string findQuery;                  // empty for none
@@ -107,18 +108,18 @@ public:
 private:
     // The content a whole-page load carries, kept until that load has finished.
     struct PageLoad {
-        std::string html;
+        SharedText html;
         std::optional<AppearanceMode> theme;
         std::size_t shownBytes = 0;  // how much of html the page carries; the rest follows the load
         bool grown = false;          // html grew after the load began, from the start the page carries
     };
 
-    void fullLoad(const std::string& html, const std::optional<std::filesystem::path>& base,
+    void fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& base,
                   std::optional<AppearanceMode> theme);
     void reloadRemembered();
     // Brings the page from showing shown (unset when unknown) to html: only the blocks that differ
     // when both split into blocks, else the whole content.
-    void sendContent(const std::optional<std::string>& shown, const std::string& html, double fraction);
+    void sendContent(const std::optional<SharedText>& shown, const std::string& html, double fraction);
     // Replaces the whole content by html; a failure reloads the page with the latest content.
     void replaceContent(const std::string& html, double fraction);
     // Has the page append parts.rest; a failure reloads the page with the latest content.
@@ -155,7 +156,7 @@ private:
     Scheduler& scheduler_;
     PageBuilder buildPage_;
 
-    std::optional<std::string> lastHTML_;
+    std::optional<SharedText> lastHTML_;
     std::optional<std::filesystem::path> lastBaseURL_;
     std::optional<AppearanceMode> lastAppearanceMode_;
     std::string lastFindQuery_;

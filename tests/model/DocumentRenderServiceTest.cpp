@@ -27,7 +27,7 @@ namespace inkwarden {
 void PrintTo(const DocumentRenderResult& result, std::ostream* out) {
     if (result.isSuccess()) {
         *out << "success(" << result.document().text.size() << " bytes of text, html "
-             << ::testing::PrintToString(result.document().html.substr(0, 80)) << ")";
+             << ::testing::PrintToString(result.document().html.str().substr(0, 80)) << ")";
     } else {
         *out << "failure(" << static_cast<int>(result.error()) << ")";
     }
@@ -260,7 +260,7 @@ TEST_F(DocumentRenderServiceTest, TheFingerprintIsSizeTimeWithItsFractionAndFile
         if (c.servedFromCache) {
             EXPECT_EQ(after, before);
         } else {
-            EXPECT_EQ(after.document().text.substr(0, 6), "# two\n");
+            EXPECT_EQ(after.document().text.str().substr(0, 6), "# two\n");
         }
     }
 }
