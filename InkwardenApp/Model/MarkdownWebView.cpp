@@ -97,8 +97,12 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
             // would then cover what they did: a load already carrying this fragment, or its start,
             // is enough, anything else restarts the load with it.
             if (loading_->html != view.html) {
-                if (extensionOf(loading_->html, view.html)) {
+                if (std::optional<FragmentParts> rest = extensionOf(loading_->html, view.html)) {
+                    // Cut now, while the page loads, for when it is ready; a load showing only
+                    // the start of what it carried has its rest cut after that start then.
+                    const bool showsAll = loading_->shownBytes == loading_->html.size();
                     loading_->html = view.html;
+                    loading_->rest = showsAll ? std::move(rest) : std::nullopt;
                     loading_->grown = true;
                 } else {
                     pendingScrollRestore_ = fraction;
@@ -107,7 +111,7 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
             }
         } else if (const std::optional<FragmentParts> rest = shown ? extensionOf(*shown, view.html) : std::nullopt) {
             // What the page shows stays as it is, and the reader's place with it.
-            appendAfterFirstFrame(*rest, fraction, true);
+            appendAfterFirstFrame(view.html, *rest, fraction, true);
         } else {
             sendHeldCalls();
             sendContent(shown, view.html, fraction);
@@ -187,20 +191,21 @@ void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, dou
                               reloadIfRefused(fraction));
 }
 
-void MarkdownWebView::Coordinator::appendAfterFirstFrame(const FragmentParts& parts, double fraction, bool findAgain) {
+void MarkdownWebView::Coordinator::appendAfterFirstFrame(const SharedText& html, const FragmentParts& parts,
+                                                         double fraction, bool findAgain) {
     if (!heldCalls_.empty()) {
-        holdAppend(parts, fraction, findAgain);
+        holdAppend(html, parts, fraction, findAgain);
         return;
     }
     appendContent(parts, fraction);
     if (findAgain) findAgainInGrownContent();
 }
 
-void MarkdownWebView::Coordinator::holdAppend(const FragmentParts& parts, double fraction, bool findAgain) {
-    // parts views a fragment that may be gone by the time the call is sent.
-    heldCalls_.push_back([this, rest = std::string(parts.rest), cuts = parts.cuts, fraction, findAgain] {
-        appendAfterFirstFrame(FragmentParts{{}, rest, cuts}, fraction, findAgain);
-    });
+void MarkdownWebView::Coordinator::holdAppend(const SharedText& html, const FragmentParts& parts, double fraction,
+                                              bool findAgain) {
+    // The call keeps html, which parts views, until it is sent.
+    heldCalls_.push_back(
+        [this, html, parts, fraction, findAgain] { appendAfterFirstFrame(html, parts, fraction, findAgain); });
 }
 
 void MarkdownWebView::Coordinator::sendHeldCalls() {
@@ -240,9 +245,11 @@ void MarkdownWebView::Coordinator::pageReady() {
     const PageLoad load = std::move(*loading_);
     loading_.reset();
     if (load.shownBytes < load.html.size()) {
-        if (const std::optional<FragmentParts> parts =
-                FragmentBlocks::restAfter(load.html, load.shownBytes, laterPartBytes)) {
-            holdAppend(*parts, pendingScrollRestore_, load.grown);
+        // Cut before, where it could be: cutting a 10 MB fragment holds the interface thread for
+        // tens of milliseconds, which here would come just before the page's first frame is shown.
+        if (const std::optional<FragmentParts> rest =
+                load.rest ? load.rest : FragmentBlocks::restAfter(load.html, load.shownBytes, laterPartBytes)) {
+            holdAppend(load.html, *rest, pendingScrollRestore_, load.grown);
             std::weak_ptr<int> alive = alive_;
             page_.callAsyncJavaScript(PageInterface::afterNextFrame, {}, [this, alive, load = loads_](bool) {
                 if (!alive.expired() && load == loads_) sendHeldCalls();
@@ -309,7 +316,7 @@ void MarkdownWebView::Coordinator::fullLoad(const SharedText& html, const std::o
     ++loads_;
     heldCalls_.clear();
     const std::optional<FragmentParts> parts = partsOf(html);
-    loading_ = PageLoad{html, theme, parts ? parts->first.size() : html.size()};
+    loading_ = PageLoad{html, theme, parts ? parts->first.size() : html.size(), false, parts};
     page_.loadHTML(buildPage_(parts ? parts->first : html, forcedTheme(theme)), pageBaseURI(base));
 }
 

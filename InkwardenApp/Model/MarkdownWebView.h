@@ -112,6 +112,8 @@ private:
         std::optional<AppearanceMode> theme;
         std::size_t shownBytes = 0;  // how much of html the page carries; the rest follows the load
         bool grown = false;          // html grew after the load began, from the start the page carries
+        // What follows shownBytes, cut for appending when known before the load ends; views html.
+        std::optional<FragmentParts> rest;
     };
 
     void fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& base,
@@ -137,10 +139,10 @@ private:
     // Appends the rest of a long fragment to a page that has just loaded its start once the page
     // has drawn its first frame: taking in megabytes of arguments holds the page's thread for
     // most of a second, which would otherwise come before the page first shows anything. At once
-    // when no call is held for that frame.
-    void appendAfterFirstFrame(const FragmentParts& parts, double fraction, bool findAgain);
-    // Holds that append, with a copy of the rest, until the page has drawn its first frame.
-    void holdAppend(const FragmentParts& parts, double fraction, bool findAgain);
+    // when no call is held for that frame. parts views html.
+    void appendAfterFirstFrame(const SharedText& html, const FragmentParts& parts, double fraction, bool findAgain);
+    // Holds that append, and html with it, until the page has drawn its first frame.
+    void holdAppend(const SharedText& html, const FragmentParts& parts, double fraction, bool findAgain);
     // Sends the calls held for the first frame now: a call that depends on the content must
     // come after them.
     void sendHeldCalls();

@@ -974,12 +974,16 @@ function receiveContent(html) {
     receivedContent.push(String(html));
 }
 
-// Resolves once the page has drawn its next frame, so that the host can hold back what would delay
-// a new page's first screen; after a second in any case, since a page that is not shown draws
-// no frames.
+// Resolves once the page's next frame is on screen, so that the host can hold back what would
+// delay a new page's first screen; after a second in any case, since a page that is not shown
+// draws no frames. A frame drawn here still has to be shown by the host, whose thread a long call
+// would hold: the engine starts the frame after it, and its animation callbacks, only once the
+// host has shown the one before.
 function afterNextFrame() {
     return new Promise(function (resolve) {
-        requestAnimationFrame(function () { setTimeout(resolve, 0); });
+        requestAnimationFrame(function () {
+            requestAnimationFrame(function () { setTimeout(resolve, 0); });
+        });
         setTimeout(resolve, 1000);
     });
 }
