@@ -44,6 +44,10 @@ struct GLibRelease<GUri> {
     void operator()(GUri* uri) const { g_uri_unref(uri); }
 };
 template <>
+struct GLibRelease<GSource> {
+    void operator()(GSource* source) const { g_source_unref(source); }
+};
+template <>
 struct GLibRelease<GMainLoop> {
     void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
 };

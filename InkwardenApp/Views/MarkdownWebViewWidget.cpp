@@ -190,6 +190,8 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Worksp
 }
 
 MarkdownWebViewWidget::~MarkdownWebViewWidget() {
+    // A dialog not started yet would open for a pane that is gone.
+    if (pendingPrint_) g_source_destroy(pendingPrint_.get());
     g_signal_handlers_disconnect_by_data(webView_.get(), this);
     g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
     coordinator_.reset();
@@ -277,9 +279,14 @@ void MarkdownWebViewWidget::evaluateJavaScript(const std::string& script) {
 
 void MarkdownWebViewWidget::print() {
     // The dialog runs its own loop until it closes; starting it from the main loop rather than from
-    // inside the pane's update keeps that loop from re-entering the update. The reference keeps the
-    // view alive while the dialog is up, even if its pane goes.
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, runPrintDialog, g_object_ref(webView_.get()), g_object_unref);
+    // inside the pane's update keeps that loop from re-entering the update. A request made while
+    // one waits joins it. The reference keeps the view alive while the dialog is up, even if its
+    // pane goes.
+    if (pendingPrint_ && !g_source_is_destroyed(pendingPrint_.get())) return;
+    pendingPrint_.reset(g_idle_source_new());
+    g_source_set_priority(pendingPrint_.get(), G_PRIORITY_DEFAULT_IDLE);
+    g_source_set_callback(pendingPrint_.get(), runPrintDialog, g_object_ref(webView_.get()), g_object_unref);
+    g_source_attach(pendingPrint_.get(), nullptr);
 }
 
 }  // namespace inkwarden

@@ -60,6 +60,7 @@ private:
     // since a page of an earlier load may still commit after a later load was asked for.
     long loadSerial_ = 0;
     WebKitUserScript* loadMark_ = nullptr;
+    GLibPtr<GSource> pendingPrint_;  // the print dialog's start, waiting for the main loop
     // Page answers arrive later; they check this before touching the widget.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::unique_ptr<MarkdownWebView::Coordinator> coordinator_;

@@ -155,6 +155,39 @@ TEST_F(DocumentPaneTest, ADocumentThatTakesTooLongSaysSoAndItsNextSaveIsShown) {
     waitForText("An ordinary table now.");
 }
 
+// The print dialog starts from the main loop. A pane that goes before then takes its request with
+// it: a dialog would otherwise open for a document no longer shown.
+TEST_F(DocumentPaneTest, APrintRequestGoesWithItsPane) {
+    writeFile(document, "# Printing\n");
+    auto gone =
+        std::make_unique<DocumentPane>(document, AppearanceMode::automatic,
+                                       DocumentPane::Services{service, workspace, Scheduler::main(),
+                                                              [](std::string_view, double, std::string_view) {}});
+    gone->model().setTriggerPrint(true);
+    ASSERT_EQ(gone->model().printCounter(), 1);
+    gone.reset();
+
+    // A dialog that opens all the same is closed again, so that the test ends either way.
+    bool dialogOpened = false;
+    const guint watch = g_timeout_add(
+        10,
+        [](gpointer opened) -> gboolean {
+            GListModel* windows = gtk_window_get_toplevels();
+            for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+                const GLibPtr<GObject> window(G_OBJECT(g_list_model_get_item(windows, i)));
+                if (std::string_view(G_OBJECT_TYPE_NAME(window.get())) == "GtkPrintUnixDialog") {
+                    *static_cast<bool*>(opened) = true;
+                    gtk_window_close(GTK_WINDOW(window.get()));
+                }
+            }
+            return G_SOURCE_CONTINUE;
+        },
+        &dialogOpened);
+    test::iterateMainLoopFor(500ms);
+    g_source_remove(watch);
+    EXPECT_FALSE(dialogOpened);
+}
+
 TEST_F(DocumentPaneTest, LinksGoToTheDesktopAndThePageNeverLeaves) {
     std::string text =
         "[web](https://example.com/page) [mail](mailto:reader@example.com) [ftp](ftp://example.com/f) "
