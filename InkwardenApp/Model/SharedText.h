@@ -20,8 +20,6 @@ public:
     // Takes text over (implicit, as a string converts to the text it holds).
     SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
     SharedText(const char* text) : SharedText(std::string(text)) {}
-    // Shares text, which may be null for an empty text.
-    explicit SharedText(std::shared_ptr<const std::string> text) : text_(std::move(text)) {}
 
     const std::string& str() const { return text_ ? *text_ : none(); }
     operator const std::string&() const { return str(); }
