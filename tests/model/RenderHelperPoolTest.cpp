@@ -245,11 +245,13 @@ TEST(RenderHelperPool, AHelperThatCrashesFailsItsRenderAndTheNextStartsAfresh) {
     RenderHelperPool pool(helperOptions());
     PendingRender slow(pool, test::wideTable(60'000));
     ASSERT_TRUE(helpersBecome(pool, 1));
-    ::kill(pool.helperProcesses().front(), SIGSEGV);
+    // An abort, not a SIGSEGV: under AddressSanitizer a SIGSEGV that arrives once the helper's
+    // sanitizer runtime has started is reported and turned into exit status 1.
+    ::kill(pool.helperProcesses().front(), SIGABRT);
     EXPECT_EQ(slow.outcome(), outcomeOf(RenderOutcome::Kind::failed));
     EXPECT_THAT(log.lines(),
                 ::testing::Contains(test::LogLine{LogLevel::error, "RenderHelper",
-                                                  "The render helper ended unexpectedly (signal SIGSEGV)"}));
+                                                  "The render helper ended unexpectedly (signal SIGABRT)"}));
     EXPECT_EQ(PendingRender(pool, "# next\n").outcome(), rendered("# next\n"));
 }
 
