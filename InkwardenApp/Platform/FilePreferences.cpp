@@ -28,39 +28,23 @@ struct StoredFile {
     enum class Status { missing, parsed, corrupt, unreadable };
     Status status = Status::missing;
     nlohmann::json object = nlohmann::json::object();
-    int error = 0;
+    std::string problem;  // why an unreadable file could not be read
 };
 
-// Everything left to read from fd, or nothing (errno set) when a read fails.
-std::optional<std::string> readAll(int fd) {
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0) return text;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<size_t>(count));
-    }
-}
-
-StoredFile readStoredFile(int directory, const std::string& name) {
+StoredFile readPreferencesFile(int directory, const std::string& name) {
     StoredFile stored;
-    FileDescriptor fd(::openat(directory, name.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        stored.error = errno;
-        stored.status = errno == ENOENT ? StoredFile::Status::missing : StoredFile::Status::unreadable;
-        return stored;
+    StoredFileRead read = readStoredFile(directory, name, FilePreferences::maximumBytes);
+    switch (read.status) {
+        case StoredFileRead::Status::read: break;
+        case StoredFileRead::Status::missing: return stored;
+        case StoredFileRead::Status::notRegular:
+        case StoredFileRead::Status::tooLarge:
+        case StoredFileRead::Status::unreadable:
+            stored.status = StoredFile::Status::unreadable;
+            stored.problem = read.problem();
+            return stored;
     }
-    const std::optional<std::string> text = readAll(fd.get());
-    if (!text) {
-        stored.error = errno;
-        stored.status = StoredFile::Status::unreadable;
-        return stored;
-    }
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    auto parsed = nlohmann::json::parse(read.bytes, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         stored.status = StoredFile::Status::corrupt;
         return stored;
@@ -68,6 +52,21 @@ StoredFile readStoredFile(int directory, const std::string& name) {
     stored.status = StoredFile::Status::parsed;
     stored.object = std::move(parsed);
     return stored;
+}
+
+// The value of key in object, when it is a string.
+std::optional<std::string> stringValue(const nlohmann::json& object, const std::string& key) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+void apply(nlohmann::json& object, const std::string& key, const Preferences::Merge& merge) {
+    if (auto merged = merge(stringValue(object, key))) {
+        object[key] = std::move(*merged);
+    } else {
+        object.erase(key);
+    }
 }
 
 // Renames name to the first free one of "<name>.corrupt", "<name>.corrupt.1", ... without ever
@@ -117,7 +116,7 @@ FilePreferences::FilePreferences(std::filesystem::path file) : file_(std::move(f
     auto target = writeTarget(file_);
     FileDescriptor directory(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const StoredFile stored =
-        directory.get() < 0 ? StoredFile{} : readStoredFile(directory.get(), target.filename().string());
+        directory.get() < 0 ? StoredFile{} : readPreferencesFile(directory.get(), target.filename().string());
     switch (stored.status) {
         case StoredFile::Status::parsed: values_ = stored.object; break;
         case StoredFile::Status::missing: values_ = nlohmann::json::object(); break;
@@ -126,81 +125,81 @@ FilePreferences::FilePreferences(std::filesystem::path file) : file_(std::move(f
             values_ = nlohmann::json::object();
             break;
         case StoredFile::Status::unreadable:
-            log.error("Could not read preferences " + target.string() + ": " + errorText(stored.error));
+            // Said once: every write finds it the same and keeps its change in memory.
+            log.error("Could not read preferences " + target.string() + ": " + stored.problem
+                      + "; it is left as it is, and changes are kept for this session only");
+            failureReported_ = true;
             values_ = nlohmann::json::object();
             break;
     }
 }
 
-std::optional<std::string> FilePreferences::string(const std::string& key) const {
-    auto found = values_.find(key);
-    if (found == values_.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
-}
+std::optional<std::string> FilePreferences::string(const std::string& key) const { return stringValue(values_, key); }
 
-void FilePreferences::setString(const std::string& key, const std::string& value) { write(key, value); }
-
-void FilePreferences::remove(const std::string& key) { write(key, std::nullopt); }
-
-void FilePreferences::write(const std::string& key, const std::optional<std::string>& value) {
-    if (value) {
-        values_[key] = *value;
-    } else {
-        values_.erase(key);
-    }
-    if (value && !g_utf8_validate(value->data(), static_cast<gssize>(value->size()), nullptr)) {
+void FilePreferences::setString(const std::string& key, const std::string& value) {
+    if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr)) {
         log.error("Preference " + key + " is not valid UTF-8; its invalid bytes are stored as U+FFFD");
     }
+    update(key, [value](const std::optional<std::string>&) { return value; });
+}
 
-    unsaved_[key] = value;
+void FilePreferences::remove(const std::string& key) {
+    update(key, [](const std::optional<std::string>&) { return std::optional<std::string>(); });
+}
 
+void FilePreferences::update(const std::string& key, const Merge& merge) {
+    apply(values_, key, merge);
+    // A newer change of the key supersedes one still unsaved: it was made from the newer state.
+    unsaved_[key] = merge;
+    write();
+}
+
+void FilePreferences::write() {
     const auto target = writeTarget(file_);
     const auto directoryPath = target.parent_path();
     const std::string name = target.filename().string();
-    auto fail = [&](const std::string& what, int error) {
+    auto fail = [&](const std::string& why) {
         if (failureReported_) return;
         failureReported_ = true;
-        log.error("Could not save preferences to " + target.string() + ": " + what + ": " + errorText(error)
+        log.error("Could not save preferences to " + target.string() + ": " + why
                   + "; changes are kept for this session and saved once that works again");
     };
+    auto failWithError = [&](const std::string& what, int error) { fail(what + ": " + errorText(error)); };
 
+    // The error of the step that failed: a folder that could not be made (a read-only home) is
+    // why it cannot be opened afterwards.
     std::error_code createError;
     std::filesystem::create_directories(directoryPath, createError);
+    if (createError) return fail("cannot create its directory: " + createError.message());
     FileDescriptor directory(::open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0) return fail("cannot open its directory", errno);
+    if (directory.get() < 0) return failWithError("cannot open its directory", errno);
     // One writer at a time across processes: the read-merge-replace below must not interleave.
     while (::flock(directory.get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return fail("cannot lock its directory", errno);
+        if (errno != EINTR) return failWithError("cannot lock its directory", errno);
     }
 
-    StoredFile stored = readStoredFile(directory.get(), name);
+    StoredFile stored = readPreferencesFile(directory.get(), name);
     switch (stored.status) {
         case StoredFile::Status::missing:
         case StoredFile::Status::parsed: break;
         case StoredFile::Status::unreadable:
             // Replacing a file we could not read would lose whatever it holds.
-            return fail("the existing file cannot be read", stored.error);
+            return fail("the existing file cannot be read: " + stored.problem);
         case StoredFile::Status::corrupt: {
             auto keptAs = moveAside(directory.get(), name);
-            if (!keptAs) return fail("cannot keep the unparsable file aside", errno);
+            if (!keptAs) return failWithError("cannot keep the unparsable file aside", errno);
             log.notice("Kept unparsable preferences file as " + (directoryPath / *keptAs).string());
             break;
         }
     }
     // Besides this change, the ones that earlier writes could not store.
-    for (const auto& [unsavedKey, unsavedValue] : unsaved_) {
-        if (unsavedValue) {
-            stored.object[unsavedKey] = *unsavedValue;
-        } else {
-            stored.object.erase(unsavedKey);
-        }
-    }
+    for (const auto& [unsavedKey, merge] : unsaved_) apply(stored.object, unsavedKey, merge);
 
     const std::string temporaryPrefix = name + ".tmp-";
     removeLeftoverTemporaryFiles(directoryPath, temporaryPrefix);
     std::string temporaryPath = (directoryPath / (temporaryPrefix + "XXXXXX")).string();
     FileDescriptor temporary(::mkostemp(temporaryPath.data(), O_CLOEXEC));
-    if (temporary.get() < 0) return fail("cannot create a temporary file", errno);
+    if (temporary.get() < 0) return failWithError("cannot create a temporary file", errno);
     const std::string text = stored.object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     int error = 0;
     if (!writeAll(temporary.get(), text) || ::fsync(temporary.get()) != 0) error = errno;
@@ -208,7 +207,7 @@ void FilePreferences::write(const std::string& key, const std::optional<std::str
     if (error == 0 && ::rename(temporaryPath.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporaryPath.c_str());
-        return fail("cannot write it", error);
+        return failWithError("cannot write it", error);
     }
     // The rename is durable only once the directory itself reaches the disk.
     ::fsync(directory.get());
@@ -231,8 +230,8 @@ std::optional<std::string> FilePreferences::keepAside(const std::string& key) {
         if (fd.get() < 0) {
             if (errno != EEXIST) break;
             // The same bytes kept at an earlier start: one copy is enough.
-            FileDescriptor existing(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-            if (existing.get() >= 0 && readAll(existing.get()) == *value) return name;
+            const StoredFileRead existing = readStoredFile(AT_FDCWD, name, value->size());
+            if (existing.status == StoredFileRead::Status::read && existing.bytes == *value) return name;
             continue;
         }
         int error = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ public:
     virtual void setString(const std::string& key, const std::string& value) = 0;
     // Removes key; nothing happens when it is absent.
     virtual void remove(const std::string& key) = 0;
+    // Replaces the value of key with what merge makes of the value stored now (nothing: the key
+    // is absent), and makes it durable; merge answering nothing removes the key. Where another
+    // process shares the store, merge sees that process's latest write, so a value that two
+    // programs keep (the timeline) can combine both instead of the last writer's replacing the other's.
+    using Merge = std::function<std::optional<std::string>(const std::optional<std::string>& stored)>;
+    virtual void update(const std::string& key, const Merge& merge) = 0;
     // Copies the stored value of key into a place of its own that later writes never touch, so
     // that a value this program cannot read survives the write that replaces it. A copy with the
     // same bytes is reused rather than repeated. Returns where the copy is, or nothing when the
@@ -43,6 +50,13 @@ public:
         ++writes_;
     }
     void remove(const std::string& key) override { values_.erase(key); }
+    void update(const std::string& key, const Merge& merge) override {
+        if (auto merged = merge(string(key))) {
+            setString(key, *merged);
+        } else {
+            remove(key);
+        }
+    }
     std::optional<std::string> keepAside(const std::string& key) override {
         auto value = string(key);
         if (!value) return std::nullopt;

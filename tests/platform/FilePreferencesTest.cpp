@@ -1,14 +1,18 @@
 #include "InkwardenApp/Platform/FilePreferences.h"
 
+#include "support/CaseName.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -139,17 +143,71 @@ TEST(FilePreferences, AFailedWriteIsLoggedAndTheValueLastsForThisRun) {
     EXPECT_EQ(readFile(home / "config"), "not a directory");
 }
 
-TEST(FilePreferences, AnUnreadableFileIsNeverReplaced) {
+TEST(FilePreferences, AFailedWriteNamesTheStepThatFailed) {
     TemporaryDirectory home;
-    // A directory in the file's place cannot be read as a file; replacing it would lose it.
-    std::filesystem::create_directories(home / "preferences.json/inside");
-    FilePreferences preferences(home / "preferences.json");
+    // A folder that cannot be made (here a link to nowhere in its place; a read-only home does the
+    // same) is why the preferences cannot be saved, not that the folder cannot be opened afterwards.
+    std::filesystem::create_symlink(home / "nowhere", home / "config");
+    FilePreferences preferences(home / "config/inkwarden/preferences.json");
     LogCapture log;
     preferences.setString("appearance", "dark");
-    EXPECT_TRUE(std::filesystem::exists(home / "preferences.json/inside"));
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].level, LogLevel::error);
+    EXPECT_NE(log.lines()[0].message.find("cannot create its directory: File exists"), std::string::npos)
+        << log.lines()[0].message;
 }
+
+struct AwkwardFile {
+    std::string name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string problem;  // what the log says of it
+};
+
+void PrintTo(const AwkwardFile& row, std::ostream* out) { *out << row.name; }
+
+class FilePreferencesAwkwardFile : public ::testing::TestWithParam<AwkwardFile> {};
+
+// Whatever stands in the file's place, the program starts on defaults at once, says so once, and
+// leaves it as it was: a FIFO would hold the start until a writer came, a link to /dev/zero would
+// be read until memory ran out, and replacing what cannot be read would lose it.
+TEST_P(FilePreferencesAwkwardFile, IsReportedOnceAndLeftUntouched) {
+    TemporaryDirectory home;
+    const auto file = home / "preferences.json";
+    GetParam().make(file);
+    struct stat before {};
+    ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+    LogCapture log;
+
+    FilePreferences preferences(file);
+    EXPECT_EQ(preferences.string("appearance"), std::nullopt);
+    preferences.setString("appearance", "dark");
+    preferences.setString("fileHistory_v3", "[]");
+
+    EXPECT_EQ(preferences.string("appearance"), "dark");
+    struct stat after {};
+    ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::error);
+    EXPECT_NE(lines[0].message.find(GetParam().problem), std::string::npos) << lines[0].message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FilePreferences, FilePreferencesAwkwardFile,
+    ::testing::Values(
+        AwkwardFile{"FIFO", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "not a regular file"},
+        AwkwardFile{"LinkToADevice", [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+                    "not a regular file"},
+        AwkwardFile{"Directory", [](const auto& file) { std::filesystem::create_directories(file / "inside"); },
+                    "not a regular file"},
+        AwkwardFile{"Oversized",
+                    [](const auto& file) {
+                        writeFile(file, "{}");
+                        std::filesystem::resize_file(file, FilePreferences::maximumBytes + 1);
+                    },
+                    "too large"}),
+    inkwarden::test::CaseName());
 
 TEST(FilePreferences, WritesThroughASymbolicLink) {
     TemporaryDirectory home;
