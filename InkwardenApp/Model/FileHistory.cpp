@@ -110,7 +110,59 @@ std::optional<std::vector<HistoryFile>> decodeHistory(const std::string& text) {
     return entries;
 }
 
+std::map<std::string, Instant> stampsOf(const std::vector<HistoryFile>& files) {
+    std::map<std::string, Instant> stamps;
+    for (const HistoryFile& file : files) stamps.emplace(file.id(), file.lastOpened);
+    return stamps;
+}
+
+// The stored entries, normalised and without repeats; nothing when the value is unreadable.
+std::optional<std::vector<HistoryFile>> storedHistory(const std::string& text) {
+    auto decoded = decodeHistory(text);
+    if (!decoded) return std::nullopt;
+    std::set<std::string> seen;
+    std::vector<HistoryFile> files;
+    files.reserve(decoded->size());
+    for (HistoryFile& entry : *decoded) {
+        entry.url = entryName(entry.url);
+        if (seen.insert(entry.url.native()).second) files.push_back(std::move(entry));
+    }
+    return files;
+}
+
 }  // namespace
+
+std::vector<HistoryFile> mergeHistories(const std::vector<HistoryFile>& ours, const std::vector<HistoryFile>& stored,
+                                        const std::map<std::string, Instant>& base) {
+    auto unchangedSinceBase = [&](const HistoryFile& file) {
+        const auto known = base.find(file.id());
+        return known != base.end() && known->second == file.lastOpened;
+    };
+    std::map<std::string, const HistoryFile*> storedByID;
+    for (const HistoryFile& file : stored) storedByID.emplace(file.id(), &file);
+    std::set<std::string> oursIDs;
+    std::vector<HistoryFile> merged;
+    merged.reserve(ours.size() + stored.size());
+    for (const HistoryFile& file : ours) {
+        oursIDs.insert(file.id());
+        const auto theirs = storedByID.find(file.id());
+        if (theirs == storedByID.end()) {
+            if (!unchangedSinceBase(file)) merged.push_back(file);
+        } else {
+            merged.push_back(theirs->second->lastOpened > file.lastOpened ? *theirs->second : file);
+        }
+    }
+    std::size_t insertAfter = 0;
+    for (const HistoryFile& file : stored) {
+        if (oursIDs.contains(file.id()) || unchangedSinceBase(file)) continue;
+        auto position = std::find_if(merged.begin() + static_cast<std::ptrdiff_t>(insertAfter), merged.end(),
+                                     [&](const HistoryFile& entry) { return entry.lastOpened < file.lastOpened; });
+        insertAfter = static_cast<std::size_t>(position - merged.begin()) + 1;
+        merged.insert(position, file);
+    }
+    if (merged.size() > FileHistory::maximumEntries) merged.resize(FileHistory::maximumEntries);
+    return merged;
+}
 
 std::optional<Instant> fileCreationDate(const fs::path& path) {
     struct statx info {};
@@ -212,7 +264,7 @@ void FileHistory::flushPendingSave() {
 void FileHistory::load() {
     const auto stored = preferences_.string(std::string(preferenceKey));
     if (!stored) return;
-    auto decoded = decodeHistory(*stored);
+    auto decoded = storedHistory(*stored);
     if (!decoded) {
         // The next change writes the (empty) timeline over the stored value, so its bytes go
         // aside first, where a person or a later version can still recover them.
@@ -221,14 +273,8 @@ void FileHistory::load() {
                    + (keptAt ? "its bytes are kept in " + *keptAt : std::string("its bytes could not be kept aside")));
         return;
     }
-    std::set<std::string> seen;
-    std::vector<HistoryFile> files;
-    files.reserve(decoded->size());
-    for (HistoryFile& entry : *decoded) {
-        entry.url = entryName(entry.url);
-        if (seen.insert(entry.url.native()).second) files.push_back(std::move(entry));
-    }
-    files_ = std::move(files);
+    stored_ = stampsOf(*decoded);
+    files_ = std::move(*decoded);
 }
 
 void FileHistory::setFiles(std::vector<HistoryFile> files) {
@@ -254,6 +300,14 @@ void FileHistory::finishChange() {
     saveTask_ = scheduler_.after(saveDelay, [this] { save(); });
 }
 
-void FileHistory::save() { preferences_.setString(std::string(preferenceKey), encodeHistory(files_)); }
+void FileHistory::save() {
+    const std::string key(preferenceKey);
+    preferences_.update(key, [ours = files_, base = stored_](const std::optional<std::string>& stored) {
+        const auto theirs = stored ? storedHistory(*stored) : std::nullopt;
+        return std::optional(encodeHistory(mergeHistories(ours, theirs.value_or(std::vector<HistoryFile>{}), base)));
+    });
+    // What the store holds now, or would once a failed write goes through.
+    if (const auto now = preferences_.string(key)) stored_ = stampsOf(storedHistory(*now).value_or(std::vector<HistoryFile>{}));
+}
 
 }  // namespace inkwarden

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ struct HistorySection {
 // The timeline of opened documents: at most 100 entries after any recordOpen, front first, kept
 // in the preferences under "fileHistory_v3" and grouped by age for the sidebar. Every operation
 // that takes a path normalises it first, so a link or a ".." path finds the entry of its target.
+// A save merges with what another reader on the same home stored meanwhile (mergeHistories), so
+// two readers each keep their openings instead of the last to save replacing the other's.
 // Interface-thread only.
 class FileHistory {
 public:
@@ -88,6 +91,8 @@ private:
     Scheduler& scheduler_;
     WallClock& clock_;
     std::vector<HistoryFile> files_;
+    // What the store held when this timeline last read or wrote it: the base of the next merge.
+    std::map<std::string, Instant> stored_;
     std::int64_t version_ = 0;
     std::vector<HistorySection> groupedFiles_;
     ScheduledTask saveTask_;
@@ -99,6 +104,15 @@ private:
 // days before that, the days up to 30 back); everything earlier is older, anything in the future
 // is today. Empty groups are left out.
 std::vector<HistorySection> groupHistoryFiles(const std::vector<HistoryFile>& files, Instant now);
+
+// The timeline to store when this reader holds ours and the store holds stored, both front first,
+// given what the store held when ours was last read or written (base, by entry id and lastOpened).
+// A document in both keeps ours' place and the newer opening; one only in stored that base does
+// not know as it is (another reader opened it since) joins before the first of ours opened earlier;
+// one that base knows as it is and that one side no longer has was removed there, and stays
+// removed. At most maximumEntries are kept.
+std::vector<HistoryFile> mergeHistories(const std::vector<HistoryFile>& ours, const std::vector<HistoryFile>& stored,
+                                        const std::map<std::string, Instant>& base);
 
 // The birth time the file system records for the file at path, or nothing when it records none
 // or the file cannot be examined.

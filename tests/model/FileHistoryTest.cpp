@@ -1,5 +1,6 @@
 #include "InkwardenApp/Model/FileHistory.h"
 
+#include "InkwardenApp/Platform/FilePreferences.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "support/CaseName.h"
 #include "support/LogCapture.h"
@@ -9,7 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -338,8 +343,107 @@ TEST(HistoryFile, DisplayNameDropsOneMarkdownSuffix) {
         {"/a/notes.txt", "notes.txt"},
         {"/a/notes.mdown", "notes.mdown"},
         {"/a/notes", "notes"},
+        {"/a/\xff\xfe-bad.md", "\xef\xbf\xbd\xef\xbf\xbd-bad"},  // bytes that are not UTF-8 show as U+FFFD
     };
     for (const auto& c : cases) EXPECT_EQ((HistoryFile{c.path, {}, {}}.displayName()), c.name) << c.path;
+}
+
+// Entries written "name@minute": the document /d/name.md last opened that many minutes in.
+std::vector<HistoryFile> entries(std::initializer_list<std::string_view> written) {
+    std::vector<HistoryFile> files;
+    for (std::string_view entry : written) {
+        const std::size_t at = entry.find('@');
+        const int minute = std::stoi(std::string(entry.substr(at + 1)));
+        files.push_back(HistoryFile{"/d/" + std::string(entry.substr(0, at)) + ".md",
+                                    Instant{} + std::chrono::minutes(minute), std::nullopt});
+    }
+    return files;
+}
+
+std::map<std::string, Instant> stamps(std::initializer_list<std::string_view> written) {
+    std::map<std::string, Instant> result;
+    for (const HistoryFile& file : entries(written)) result.emplace(file.id(), file.lastOpened);
+    return result;
+}
+
+struct MergeCase {
+    std::string name;
+    std::vector<HistoryFile> ours;
+    std::vector<HistoryFile> stored;
+    std::map<std::string, Instant> base;
+    std::vector<HistoryFile> expected;
+};
+
+void PrintTo(const MergeCase& row, std::ostream* out) { *out << row.name; }
+
+class FileHistoryMerge : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(FileHistoryMerge, KeepsBothReadersOpenings) {
+    EXPECT_EQ(mergeHistories(GetParam().ours, GetParam().stored, GetParam().base), GetParam().expected);
+}
+
+std::vector<MergeCase> mergeCases() {
+    std::vector<MergeCase> cases = {
+        {"NothingStored", entries({"b@2", "a@1"}), {}, {}, entries({"b@2", "a@1"})},
+        {"OnlyOursChanged", entries({"c@3", "b@2", "a@1"}), entries({"b@2", "a@1"}), stamps({"b@2", "a@1"}),
+         entries({"c@3", "b@2", "a@1"})},
+        {"AnotherReaderOpenedOthersMeanwhile", entries({"d@6", "b@2"}), entries({"c@5", "x@3", "b@2"}),
+         stamps({"b@2"}), entries({"d@6", "c@5", "x@3", "b@2"})},
+        {"InterleavedOpeningsInTimeOrder", entries({"a4@4", "a2@2"}), entries({"b5@5", "b3@3", "b1@1"}), {},
+         entries({"b5@5", "a4@4", "b3@3", "a2@2", "b1@1"})},
+        {"SameDocumentTakesTheNewerOpeningInOurPlace", entries({"b@2", "a@1"}), entries({"a@9", "b@1"}),
+         stamps({"b@1", "a@1"}), entries({"b@2", "a@9"})},
+        {"OurRemovalStays", entries({"b@2"}), entries({"b@2", "a@1"}), stamps({"b@2", "a@1"}), entries({"b@2"})},
+        {"TheirRemovalStays", entries({"b@2", "a@1"}), entries({"b@2"}), stamps({"b@2", "a@1"}), entries({"b@2"})},
+        {"ReopenedElsewhereAfterOurRemoval", entries({"b@2"}), entries({"a@7", "b@2"}), stamps({"b@2", "a@1"}),
+         entries({"a@7", "b@2"})},
+        {"ClearedKeepsOnlyWhatOthersOpenedSince", {}, entries({"n@8", "b@2", "a@1"}), stamps({"b@2", "a@1"}),
+         entries({"n@8"})},
+    };
+    MergeCase capped{"CapOfAHundred", {}, {}, {}, {}};
+    for (int minute = 200; minute > 100; minute -= 2) {
+        capped.ours.push_back(entries({"ours" + std::to_string(minute) + "@" + std::to_string(minute)})[0]);
+        capped.stored.push_back(
+            entries({"theirs" + std::to_string(minute - 1) + "@" + std::to_string(minute - 1)})[0]);
+    }
+    capped.ours.push_back(entries({"oldest@1"})[0]);
+    capped.expected = capped.ours;
+    for (std::size_t i = 0; i < capped.stored.size(); ++i) {
+        capped.expected.insert(capped.expected.begin() + static_cast<std::ptrdiff_t>(2 * i + 1), capped.stored[i]);
+    }
+    capped.expected.resize(FileHistory::maximumEntries);
+    cases.push_back(capped);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FileHistory, FileHistoryMerge, ::testing::ValuesIn(mergeCases()), test::CaseName());
+
+// Two readers on one home, each opening forty documents: the stored timeline holds all eighty,
+// whichever saves last.
+TEST_F(FileHistoryTest, TwoReadersOnOneHomeKeepEachOthersOpenings) {
+    const fs::path store = root / "config/preferences.json";
+    FilePreferences firstPreferences(store), secondPreferences(store);
+    ManualWallClock secondClock(clock.now() + 30s);
+    FileHistory first(firstPreferences, scheduler, clock), second(secondPreferences, scheduler, secondClock);
+    for (int i = 0; i < 40; ++i) {
+        clock.advance(1min);
+        first.recordOpen(file("first/" + std::to_string(i) + ".md"));
+        secondClock.advance(1min);
+        second.recordOpen(file("second/" + std::to_string(i) + ".md"));
+        if (i == 20) first.flushPendingSave();
+    }
+    first.remove(root / "first/0.md");
+    second.flushPendingSave();
+    first.flushPendingSave();
+
+    FileHistory reopened(firstPreferences, scheduler, clock);
+    EXPECT_EQ(reopened.files().size(), 79u);
+    std::set<std::string> folders;
+    for (const HistoryFile& entry : reopened.files()) folders.insert(entry.url.parent_path().filename().string());
+    EXPECT_EQ(folders, (std::set<std::string>{"first", "second"}));
+    EXPECT_EQ(reopened.files().front().url, root / "second/39.md");
+    const auto urls = reopened.urls();
+    EXPECT_EQ(std::count(urls.begin(), urls.end(), root / "first/0.md"), 0);
 }
 
 struct GroupCase {
