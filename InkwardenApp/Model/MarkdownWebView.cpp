@@ -16,11 +16,39 @@ namespace inkwarden {
 
 namespace {
 
-bool isAllowedExternally(std::string_view url) {
-    std::optional<std::string> scheme = uriScheme(url);
-    return scheme
-           && std::find(allowedExternalSchemes.begin(), allowedExternalSchemes.end(), *scheme)
-                  != allowedExternalSchemes.end();
+// A mailto: header field name as the mail program reads it: percent-decoded, any case.
+bool isMessageField(std::string_view field) {
+    const std::string name(field.substr(0, field.find('=')));
+    const GLibPtr<char> decoded(g_uri_unescape_string(name.c_str(), nullptr));
+    if (!decoded) return false;
+    const GLibPtr<char> lowered(g_ascii_strdown(decoded.get(), -1));
+    for (std::string_view kept : {"to", "cc", "bcc", "subject", "body"}) {
+        if (kept == lowered.get()) return true;
+    }
+    return false;
+}
+
+// url (a mailto: URI) with every header field that is not a message field left out, and any
+// fragment with them.
+std::string messageFieldsOnly(std::string_view url) {
+    url = url.substr(0, url.find('#'));
+    const std::size_t query = url.find('?');
+    std::string kept(url.substr(0, query));
+    if (query == std::string_view::npos) return kept;
+    char separator = '?';
+    std::string_view fields = url.substr(query + 1);
+    while (!fields.empty()) {
+        const std::size_t end = fields.find('&');
+        const std::string_view field = fields.substr(0, end);
+        if (!field.empty() && isMessageField(field)) {
+            kept += separator;
+            kept += field;
+            separator = '&';
+        }
+        if (end == std::string_view::npos) break;
+        fields.remove_prefix(end + 1);
+    }
+    return kept;
 }
 
 // The theme a page forces: automatic appearance forces none.
@@ -38,6 +66,17 @@ std::size_t utf8PrefixLength(std::string_view text, std::size_t bytes) {
 }
 
 }  // namespace
+
+std::optional<std::string> externalURL(std::string_view url) {
+    const std::optional<std::string> scheme = uriScheme(url);
+    if (!scheme
+        || std::find(allowedExternalSchemes.begin(), allowedExternalSchemes.end(), *scheme)
+               == allowedExternalSchemes.end()) {
+        return std::nullopt;
+    }
+    if (*scheme == "mailto") return messageFieldsOnly(url);
+    return std::string(url);
+}
 
 std::optional<std::string> uriScheme(std::string_view url) {
     const std::string text(url);
@@ -332,7 +371,7 @@ void MarkdownWebView::Coordinator::restoreScrollLater(double fraction) {
 }
 
 void MarkdownWebView::Coordinator::openExternally(std::string_view url) {
-    if (isAllowedExternally(url)) workspace_.openURL(std::string(url));
+    if (auto external = externalURL(url)) workspace_.openURL(*external);
 }
 
 void MarkdownWebView::Coordinator::setTheme(AppearanceMode mode) {

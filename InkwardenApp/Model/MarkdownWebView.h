@@ -46,6 +46,12 @@ enum class NavigationPolicy { allow, cancel };
 // The only schemes that leave the page, for the system's browser or mail program.
 inline constexpr std::array<std::string_view, 3> allowedExternalSchemes = {"https", "http", "mailto"};
 
+// What a link to url hands to the system: url itself for https and http; for mailto, url with
+// only the header fields a message is written from (to, cc, bcc, subject, body, in any case),
+// since mail programs take others such as "attach" as a request to attach a local file; nothing
+// for any other scheme.
+std::optional<std::string> externalURL(std::string_view url);
+
 // The lower-cased scheme of url when url parses as an absolute URI, else nothing.
 std::optional<std::string> uriScheme(std::string_view url);
 

@@ -504,6 +504,37 @@ TEST_P(MarkdownWebViewMessageTest, AnswersOnlyWellFormedMessages) {
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 }
 
+struct ExternalCase {
+    std::string name;
+    std::string url;
+    std::optional<std::string> handedOver;
+};
+
+void PrintTo(const ExternalCase& row, std::ostream* out) { *out << row.name; }
+
+class ExternalURLTest : public ::testing::TestWithParam<ExternalCase> {};
+
+TEST_P(ExternalURLTest, HandsOverOnlyWebAddressesAndMessages) {
+    EXPECT_EQ(externalURL(GetParam().url), GetParam().handedOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkdownWebView, ExternalURLTest,
+    ::testing::Values(
+        ExternalCase{"WebAddressAsWritten", "https://example.org/a?attach=/etc/passwd#x",
+                     "https://example.org/a?attach=/etc/passwd#x"},
+        ExternalCase{"MessageFieldsKept", "mailto:a@example.invalid?subject=Hi&Cc=b@example.invalid&body=x%20y",
+                     "mailto:a@example.invalid?subject=Hi&Cc=b@example.invalid&body=x%20y"},
+        ExternalCase{"AttachDropped", "mailto:a@example.invalid?attach=/etc/passwd", "mailto:a@example.invalid"},
+        ExternalCase{"AttachmentsInAnyCaseOrEncodingDropped",
+                     "mailto:a@example.invalid?ATTACHMENT=/etc/passwd&subject=Hi&%61ttach=~/.ssh/id_rsa&body=b",
+                     "mailto:a@example.invalid?subject=Hi&body=b"},
+        ExternalCase{"FragmentDropped", "mailto:a@example.invalid?to=b@example.invalid#attach=x",
+                     "mailto:a@example.invalid?to=b@example.invalid"},
+        ExternalCase{"EmptyFieldsDropped", "mailto:a@example.invalid?&&subject=Hi&", "mailto:a@example.invalid?subject=Hi"},
+        ExternalCase{"OtherSchemeNothing", "ftp://example.org/", std::nullopt}),
+    inkwarden::test::CaseName());
+
 INSTANTIATE_TEST_SUITE_P(
     MarkdownWebView, MarkdownWebViewMessageTest,
     ::testing::Values(
