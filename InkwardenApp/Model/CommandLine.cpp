@@ -3,6 +3,7 @@
 #include "InkwardenApp/BuildSettings.h"
 #include "InkwardenApp/Model/DocumentIdentity.h"
 #include "InkwardenApp/Model/NavigationState.h"
+#include "InkwardenApp/Platform/DisplayText.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <glib.h>
@@ -17,8 +18,9 @@ namespace inkwarden {
 
 namespace {
 
-// Launchers pass files as file: URIs (the .desktop file's %U); anything else is a path.
-bool isURI(const std::string& argument) { return g_uri_peek_scheme(argument.c_str()) != nullptr; }
+// Launchers pass files as file: URIs (the .desktop file's %U); anything else is a path, even
+// when it looks like another scheme: "meeting:notes.md" is a file in the working directory.
+bool isURI(const std::string& argument) { return g_ascii_strncasecmp(argument.c_str(), "file:", 5) == 0; }
 
 std::filesystem::path resolvedArgument(const std::string& argument, const std::filesystem::path& workingDirectory) {
     if (isURI(argument)) {
@@ -29,6 +31,11 @@ std::filesystem::path resolvedArgument(const std::string& argument, const std::f
     std::filesystem::path path(argument);
     if (path.is_relative()) path = workingDirectory / path;
     return normalizedDocumentPath(path);
+}
+
+// "https://example.org/a.md": no file of that name, and most likely not meant as one.
+bool looksLikeWebAddress(const std::string& argument) {
+    return g_uri_peek_scheme(argument.c_str()) != nullptr && argument.find("://") != std::string::npos;
 }
 
 bool isOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
@@ -75,7 +82,7 @@ std::string commandLineProblem(const std::string& argument, const std::filesyste
     if (path.empty()) return "Not a local file";
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) return "No such file";
+    if (!std::filesystem::exists(status)) return looksLikeWebAddress(argument) ? "Not a local file" : "No such file";
     if (std::filesystem::is_directory(status)) return "Is a directory";
     if (!std::filesystem::is_regular_file(status)) return "Not a regular file";
     if (!hasMarkdownExtension(path)) return "Not a Markdown file";
@@ -97,16 +104,16 @@ std::vector<std::filesystem::path> commandLineDocuments(const std::vector<std::s
 std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
                                             const std::filesystem::path& workingDirectory, std::ostream& errors) {
     for (const std::string& option : request.unknownOptions) {
-        errors << "inkwarden: " << option << ": Unknown option, skipped\n";
+        errors << "inkwarden: " << terminalText(option) << ": Unknown option, skipped\n";
     }
     std::vector<std::string> forwarded;
     for (const std::string& path : request.paths) {
         const std::string problem = commandLineProblem(path, workingDirectory);
         if (!problem.empty()) {
-            errors << "inkwarden: " << path << ": " << problem << "\n";
+            errors << "inkwarden: " << terminalText(path) << ": " << problem << "\n";
             continue;
         }
-        forwarded.push_back(commandLineDocuments({path}, workingDirectory).front().string());
+        forwarded.push_back(resolvedArgument(path, workingDirectory).string());
     }
     return forwarded;
 }

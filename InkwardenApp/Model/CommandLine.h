@@ -35,7 +35,8 @@ std::string commandLineVersion();
 
 // Why argument names nothing the program can open ("No such file", "Is a directory", "Not a
 // Markdown file", "Not a local file", "Permission denied"), or "" when it names a readable
-// Markdown file. A file: URI names its file; relative paths are taken relative to workingDirectory.
+// Markdown file. A file: URI names its file; anything else is a path ("meeting:notes.md" too),
+// taken relative to workingDirectory when relative.
 std::string commandLineProblem(const std::string& argument, const std::filesystem::path& workingDirectory);
 
 // The documents that a command line names, in order: every argument that names a readable file
@@ -48,7 +49,7 @@ std::vector<std::filesystem::path> commandLineDocuments(const std::vector<std::s
 // The arguments the application itself receives for request, its file paths made absolute
 // against workingDirectory so that the running instance never reads one as an option. Every path
 // that cannot be opened is left out with one line on errors ("inkwarden: notes.md: No such
-// file"), and so is every unknown option.
+// file"), and so is every unknown option; the lines name them as terminalText (DisplayText.h).
 std::vector<std::string> forwardedArguments(const CommandLineRequest& request,
                                             const std::filesystem::path& workingDirectory, std::ostream& errors);
 

@@ -1,6 +1,7 @@
 #include "InkwardenApp/Model/DocumentPaneModel.h"
 
 #include "InkwardenApp/Platform/DecimalText.h"
+#include "InkwardenApp/Platform/DisplayText.h"
 #include "InkwardenCore/HTMLEscaping.h"
 
 #include <chrono>
@@ -28,7 +29,7 @@ std::string failureFragment(const std::filesystem::path& url, DocumentReadError 
         "<strong>";
     fragment += failureTitle(error);
     fragment += "</strong><br><span style=\"font-size:0.85em;\">";
-    appendEscapedHTML(fragment, url.filename().string());
+    appendEscapedHTML(fragment, displayBaseName(url));
     fragment += "</span></p>";
     return fragment;
 }
@@ -142,7 +143,7 @@ void DocumentPaneModel::scheduleRender(std::string_view context) {
         const std::chrono::duration<double, std::milli> elapsed = scheduler_.now() - start;
         if (generation == renderGeneration_) renderTask_.reset();
         if (generation == renderGeneration_ && url == url_) apply(result, url, elapsed.count(), context);
-        log_.debug("Rendered " + url.filename().string() + " in " + decimalText(elapsed.count(), 1) + "ms [" + context
+        log_.debug("Rendered " + displayBaseName(url) + " in " + decimalText(elapsed.count(), 1) + "ms [" + context
                    + "]");
     };
     // Only a document not shown yet is previewed: a save of one on screen keeps the page as it is

@@ -1,9 +1,11 @@
 #include "InkwardenApp/Model/HistoryFile.h"
 
+#include "InkwardenApp/Platform/DisplayText.h"
+
 namespace inkwarden {
 
 std::string HistoryFile::displayName() const {
-    std::string name = url.filename().string();
+    std::string name = displayBaseName(url);
     if (name.ends_with(".md")) {
         name.resize(name.size() - 3);
     } else if (name.ends_with(".markdown")) {

@@ -18,7 +18,8 @@ struct HistoryFile {
 
     // The entry's identity: the path of url. Two entries are the same document when these agree.
     const std::string& id() const { return url.native(); }
-    // The file name, without one trailing ".md" or else ".markdown" (case-sensitive).
+    // The file name as displayed (see DisplayText.h), without one trailing ".md" or else ".markdown"
+    // (case-sensitive).
     std::string displayName() const;
 
     bool operator==(const HistoryFile& other) const {

@@ -1,5 +1,7 @@
 #include "InkwardenApp/Model/TimelineFilter.h"
 
+#include "InkwardenApp/Platform/DisplayText.h"
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -13,7 +15,7 @@ std::string lowercased(std::string_view text) {
     return unicode.toUTF8String(out);
 }
 
-std::string folderName(const HistoryFile& entry) { return entry.url.parent_path().filename().string(); }
+std::string folderName(const HistoryFile& entry) { return displayBaseName(entry.url.parent_path()); }
 
 bool timelineFilterMatches(const HistoryFile& entry, std::string_view loweredQuery) {
     return lowercased(entry.displayName()).find(loweredQuery) != std::string::npos

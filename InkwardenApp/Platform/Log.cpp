@@ -1,5 +1,7 @@
 #include "InkwardenApp/Platform/Log.h"
 
+#include "InkwardenApp/Platform/DisplayText.h"
+
 #include <glib.h>
 
 #include <string>
@@ -32,11 +34,13 @@ Log::Log(std::string category) : category_(std::move(category)) {}
 void Log::setSinkForTesting(Sink sink) { testSink() = std::move(sink); }
 
 void Log::write(LogLevel level, std::string_view message) const {
+    // Messages name files, and a file's name may hold any byte: escaped here, once for every line,
+    // so that no name can forge a line of its own or steer the terminal the log goes to.
+    const std::string text = terminalText(message);
     if (const auto& sink = testSink()) {
-        sink(level, category_, message);
+        sink(level, category_, text);
         return;
     }
-    const std::string text(message);
     const std::string domainText(domain);
     const GLogField fields[] = {
         {"GLIB_DOMAIN", domainText.c_str(), -1},

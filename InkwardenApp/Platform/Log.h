@@ -11,6 +11,8 @@ enum class LogLevel { debug, info, notice, error };
 // One component's logger: GLib structured logging under the domain "com.tarnbridge.inkwarden" with
 // a CATEGORY field naming the component. Lines go to the journal where there is one, else to
 // standard error; debug lines show with G_MESSAGES_DEBUG=all. `notice` is the default level.
+// Messages are written as terminalText (DisplayText.h): control characters escaped, invalid UTF-8
+// replaced.
 class Log {
 public:
     static constexpr std::string_view domain = "com.tarnbridge.inkwarden";

@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Model/Animation.h"
 #include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Platform/DisplayText.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
@@ -331,11 +332,11 @@ void ContentView::updateStrips() {
 void ContentView::updateTitle() {
     const NavigationState::URL& url = nav_.currentURL();
     const bool split = url && nav_.showSplit();
-    primaryName_.set_text(url ? url->stem().string() : "Inkwarden");
+    primaryName_.set_text(url ? displayBaseName(url->stem()) : "Inkwarden");
     setClass(titleBox_, "window-title-empty", !url);
     titleBar_.set_visible(split);
     splitName_.set_visible(split);
-    if (split) splitName_.set_text(nav_.splitURL() ? nav_.splitURL()->stem().string() : "—");
+    if (split) splitName_.set_text(nav_.splitURL() ? displayBaseName(nav_.splitURL()->stem()) : "—");
     setClass(primaryName_, "active-name", split && nav_.activePane() == ActivePane::primary);
     setClass(splitName_, "active-name", split && nav_.activePane() == ActivePane::split);
 }

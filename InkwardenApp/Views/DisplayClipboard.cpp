@@ -1,5 +1,7 @@
 #include "InkwardenApp/Views/DisplayClipboard.h"
 
+#include "InkwardenApp/Platform/DisplayText.h"
+
 #include <gdkmm/clipboard.h>
 #include <gdkmm/display.h>
 
@@ -8,7 +10,8 @@ namespace inkwarden {
 void DisplayClipboard::setText(const std::string& text) {
     const Glib::RefPtr<Gdk::Display> display = Gdk::Display::get_default();
     if (!display) return;
-    display->get_clipboard()->set_text(text);
+    // GTK's text is UTF-8; a path that is not would fail its assertions and reach nobody.
+    display->get_clipboard()->set_text(displayText(text));
 }
 
 }  // namespace inkwarden

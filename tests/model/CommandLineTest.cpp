@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ TEST(CommandLine, SaysWhyAnArgumentCannotBeOpened) {
     EXPECT_EQ(commandLineProblem("page.rst", root), "Not a Markdown file");
     EXPECT_EQ(commandLineProblem("folder.md", root), "Is a directory");
     EXPECT_EQ(commandLineProblem("https://example.org/a.md", root), "Not a local file");
+    // Only file: makes an argument an address: a colon in a file's name is just a character.
+    writeFile(root / "meeting:notes.md", "m");
+    EXPECT_EQ(commandLineProblem("meeting:notes.md", root), "");
+    EXPECT_EQ(commandLineDocuments({"meeting:notes.md"}, root).at(0), root / "meeting:notes.md");
     // A launcher's file: URI, with an escaped space.
     writeFile(root / "with space.md", "s");
     EXPECT_EQ(commandLineProblem("file://" + (root / "with%20space.md").string(), root), "");
@@ -87,6 +92,20 @@ TEST(CommandLine, SaysWhyAnArgumentCannotBeOpened) {
     if (::geteuid() != 0) {
         EXPECT_EQ(commandLineProblem("locked.md", root), "Permission denied");
     }
+}
+
+TEST(CommandLine, SkippedNamesCannotSteerTheTerminal) {
+    TemporaryDirectory directory;
+    const fs::path root = fs::canonical(directory.path());
+    writeFile(root / "a.md", "a");
+    std::ostringstream errors;
+    const auto forwarded = forwardedArguments(
+        parseCommandLine({"nope\x1b]0;PWNED\a\x1b[2J.md", "--x\x1b[2J", "a.md", "\xff\xfe.md"}), root, errors);
+    EXPECT_THAT(forwarded, ElementsAre((root / "a.md").string()));
+    EXPECT_EQ(errors.str(),
+              "inkwarden: --x\\x1B[2J: Unknown option, skipped\n"
+              "inkwarden: nope\\x1B]0;PWNED\\x07\\x1B[2J.md: No such file\n"
+              "inkwarden: \xef\xbf\xbd\xef\xbf\xbd.md: No such file\n");
 }
 
 TEST(CommandLine, VersionAndUsage) {
