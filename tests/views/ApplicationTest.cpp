@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -191,6 +192,98 @@ TEST_F(ApplicationTest, SecondStartHandsItsFilesToTheRunningInstanceAndQuitSaves
     }
     EXPECT_EQ(saved.find("handed.rst"), std::string::npos);
     EXPECT_EQ(saved.find("missing.md"), std::string::npos);
+}
+
+// Reads every accessible name of every application on the accessibility bus at address, as a
+// screen reader does when it reviews a window; the names read, at most limit of them.
+std::vector<std::string> readAccessibleNames(const std::string& address, std::size_t limit) {
+    GLibPtr<GError> error;
+    const GLibPtr<GDBusConnection> a11y(g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                          | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, error.out()));
+    std::vector<std::string> names;
+    if (!a11y) {
+        ADD_FAILURE() << "cannot reach the accessibility bus: " << error->message;
+        return names;
+    }
+    // Every connection on the bus that has an accessible root is an application.
+    std::vector<std::pair<std::string, std::string>> waiting;
+    const GLibPtr<GVariant> owners(g_dbus_connection_call_sync(a11y.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                               "org.freedesktop.DBus", "ListNames", nullptr,
+                                                               G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 5000,
+                                                               nullptr, nullptr));
+    if (!owners) {
+        ADD_FAILURE() << "cannot list the accessibility bus's connections";
+        return names;
+    }
+    GVariantIter* ownerIterator = nullptr;
+    g_variant_get(owners.get(), "(as)", &ownerIterator);
+    const char* owner = nullptr;
+    while (g_variant_iter_loop(ownerIterator, "&s", &owner)) {
+        if (owner[0] == ':') waiting.emplace_back(owner, "/org/a11y/atspi/accessible/root");
+    }
+    g_variant_iter_free(ownerIterator);
+    std::size_t visited = 0;
+    while (!waiting.empty() && visited++ < limit) {
+        const auto [owner, path] = waiting.back();
+        waiting.pop_back();
+        const GLibPtr<GVariant> name(g_dbus_connection_call_sync(
+            a11y.get(), owner.c_str(), path.c_str(), "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", "org.a11y.atspi.Accessible", "Name"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+            5000, nullptr, nullptr));
+        if (name) {
+            GVariant* boxed = nullptr;
+            g_variant_get(name.get(), "(v)", &boxed);
+            const GLibPtr<GVariant> value(boxed);
+            if (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)) names.emplace_back(g_variant_get_string(value.get(), nullptr));
+        }
+        const GLibPtr<GVariant> children(g_dbus_connection_call_sync(
+            a11y.get(), owner.c_str(), path.c_str(), "org.a11y.atspi.Accessible", "GetChildren", nullptr,
+            G_VARIANT_TYPE("(a(so))"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
+        if (!children) continue;
+        GVariantIter* iterator = nullptr;
+        g_variant_get(children.get(), "(a(so))", &iterator);
+        const char* childOwner = nullptr;
+        const char* childPath = nullptr;
+        while (g_variant_iter_loop(iterator, "(&s&o)", &childOwner, &childPath)) waiting.emplace_back(childOwner, childPath);
+        g_variant_iter_free(iterator);
+    }
+    return names;
+}
+
+// A name that is not UTF-8, read by a screen reader: GTK sends every label and accessible name
+// over the accessibility bus as a GVariant string, which must be UTF-8; a name that reached GTK
+// raw made the reader crash there.
+TEST_F(ApplicationTest, ANameThatIsNotUTF8IsShownAndStoredUnderAScreenReadersEyes) {
+    const GLibPtr<GVariant> address(g_dbus_connection_call_sync(
+        bus.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr));
+    if (!address) GTEST_SKIP() << "no accessibility bus on this session bus (Debian's at-spi2-core)";
+    const char* a11yAddress = nullptr;
+    g_variant_get(address.get(), "(&s)", &a11yAddress);
+    environment.reset(g_environ_setenv(environment.release(), "GTK_A11Y", "atspi", TRUE));
+    const std::string badName = "\xff\xfe-bad.md";
+    writeFile(root / "good.md", "# Good\n");
+    writeFile(root / badName, "# Bad\n");
+    startPrimary({"good.md"});
+
+    const Finished second = run({badName});
+    EXPECT_EQ(second.status, 0) << second.err;
+    // The reader joins the accessibility bus a moment after its window appears.
+    std::vector<std::string> names;
+    const auto announced = [&] {
+        names = readAccessibleNames(a11yAddress, 5000);
+        return std::find(names.begin(), names.end(), "\xef\xbf\xbd\xef\xbf\xbd-bad") != names.end();
+    };
+    EXPECT_TRUE(pollUntil(announced, 20s))
+        << "the timeline row is announced with U+FFFD for the bytes that are not UTF-8; read " << names.size();
+    callApplication("ActivateAction", g_variant_new("(sava{sv})", "quit", nullptr, nullptr));
+    EXPECT_EQ(waitForPrimary(), 0);
+
+    // The entry keeps the file's real bytes, escaped in its URL.
+    EXPECT_NE(timeline().find("%FF%FE-bad.md"), std::string::npos) << timeline();
 }
 
 }  // namespace
