@@ -101,12 +101,24 @@ void dropTornLastRow(int fd) {
     if (::ftruncate(fd, keep) != 0) return;
 }
 
-// Appends row to file in one write; returns 0 or the errno of the failure. A row that only partly
-// reached the file (the disk filled up during the write) is cut off again, so the file never holds
-// a torn row that the next one would continue.
+// What appendRow returns for a FIFO, a device or a socket in the file's place.
+constexpr int notARegularFile = -1;
+
+std::string failureText(int failure) {
+    return failure == notARegularFile ? std::string("not a regular file") : std::string(g_strerror(failure));
+}
+
+// Appends row to file in one write; returns 0, notARegularFile, or the errno of the failure. A row
+// that only partly reached the file (the disk filled up during the write) is cut off again, so the
+// file never holds a torn row that the next one would continue. Only a regular file is written: a
+// FIFO would hold this thread, and with it the reader's quitting, once its buffer filled.
 int appendRow(const std::filesystem::path& file, std::string_view row, bool checkLastRow) {
-    FileDescriptor fd(::open(file.c_str(), (checkLastRow ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC));
-    if (fd.get() < 0) return errno;
+    FileDescriptor fd(
+        ::open(file.c_str(), (checkLastRow ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) return errno == ENXIO ? notARegularFile : errno;
+    struct stat attributes {};
+    if (::fstat(fd.get(), &attributes) != 0) return errno;
+    if (!S_ISREG(attributes.st_mode)) return notARegularFile;
     if (checkLastRow) dropTornLastRow(fd.get());
     std::size_t written = 0;
     int failure = 0;
@@ -177,7 +189,7 @@ void PerformanceMetrics::append(const std::string& row) {
         appendFailureReported_ = false;
     } else if (!appendFailureReported_) {
         appendFailureReported_ = true;
-        log.error(std::string("Failed to append local metrics: ") + g_strerror(failure));
+        log.error("Failed to append local metrics: " + failureText(failure));
     }
 }
 

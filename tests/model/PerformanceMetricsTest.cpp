@@ -4,12 +4,14 @@
 #include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -161,6 +163,24 @@ TEST(PerformanceMetrics, AppendsToAnExistingFileAndReportsOnlyFailedAppends) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[1],
                   (LogLine{LogLevel::error, "Performance", "Failed to append local metrics: Is a directory"}));
+    }
+    for (const auto& [name, make] : std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>>{
+             {"FIFO", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+             {"LinkToADevice", [](const auto& file) { std::filesystem::create_symlink("/dev/null", file); }}}) {
+        // Neither holds the metrics thread nor takes rows: a FIFO without a reader would block
+        // once full, and rows sent to a device are lost without a word.
+        SCOPED_TRACE(name);
+        TemporaryDirectory odd;
+        std::filesystem::create_directories(odd / "Inkwarden");
+        make(odd / "Inkwarden/perf-metrics.csv");
+        LogCapture log;
+        PerformanceMetrics metrics(odd.path());
+        for (int i = 0; i < 3; ++i) metrics.record("render_ms", 1, "appear");
+        metrics.waitUntilIdle();
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[1],
+                  (LogLine{LogLevel::error, "Performance", "Failed to append local metrics: not a regular file"}));
     }
     {
         // A plain file where the directory should be: the first write fails without a word.
