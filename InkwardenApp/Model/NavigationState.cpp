@@ -48,6 +48,11 @@ std::vector<FileFilter> openPanelFilters() {
 
 }  // namespace
 
+bool isDroppedDocument(const fs::path& path) {
+    std::error_code error;
+    return !path.empty() && hasMarkdownExtension(path) && !fs::is_directory(path, error);
+}
+
 bool hasMarkdownExtension(const fs::path& path) {
     std::string extension = path.extension().string();
     if (extension.size() < 2) return false;

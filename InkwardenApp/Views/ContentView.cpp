@@ -403,7 +403,7 @@ void ContentView::openInSplit(const fs::path& url) {
 bool ContentView::dropOnSplit(const std::vector<fs::path>& files) {
     if (files.empty()) return false;
     const fs::path& first = files.front();
-    if (!first.empty() && hasMarkdownExtension(first) && !fs::is_directory(first)) openInSplit(first);
+    if (isDroppedDocument(first)) openInSplit(first);
     return true;
 }
 

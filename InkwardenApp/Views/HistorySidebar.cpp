@@ -259,7 +259,7 @@ void HistorySidebar::installDropTarget() {
 
 bool HistorySidebar::dropFiles(const std::vector<fs::path>& files) {
     for (const fs::path& file : files) {
-        if (file.empty() || !hasMarkdownExtension(file) || fs::is_directory(file)) continue;
+        if (!isDroppedDocument(file)) continue;
         if (onSelect) onSelect(normalizedDocumentPath(file));
     }
     return true;

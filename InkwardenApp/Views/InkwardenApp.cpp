@@ -31,7 +31,7 @@ bool sessionBusReachable() {
 // installed shows it in the About panel and the window list.
 void addBundledIcons() {
     const std::filesystem::path icons = resourceBundle().resourceBase() / "icons";
-    if (std::filesystem::is_directory(icons)) {
+    if (std::error_code error; std::filesystem::is_directory(icons, error)) {
         Gtk::IconTheme::get_for_display(Gdk::Display::get_default())->add_search_path(icons.string());
     }
 }

@@ -255,6 +255,12 @@ TEST_F(HistorySidebarTest, DropsOpenEveryMarkdownFileAndAreAlwaysAccepted) {
         std::ofstream(root / name) << "x";
     }
     fs::create_symlink(root / "one.md", root / "link.md");
+    // Paths that cannot be examined do not end the drop: a link loop, and (for a user other than
+    // root) a file in a folder that may not be searched.
+    fs::create_symlink(root / "loop.md", root / "loop.md");
+    fs::create_directories(root / "locked");
+    std::ofstream(root / "locked/inside.md") << "x";
+    fs::permissions(root / "locked", fs::perms::none);
     const auto uri = [&](const char* name) { return "file://" + (root / name).native(); };
     GtkWidget* panel = GTK_WIDGET(sidebar.gobj());
 
@@ -263,7 +269,10 @@ TEST_F(HistorySidebarTest, DropsOpenEveryMarkdownFileAndAreAlwaysAccepted) {
         test::dropOn(panel, {uri("picture.png"), uri("folder.md"), "https://example.com/a.md", uri("paper.pdf")}));
     EXPECT_TRUE(test::dropOn(panel, {uri("shout.MD"), uri("link.md")}));
     EXPECT_TRUE(test::dropOn(panel, {}));
-    EXPECT_THAT(selected, ElementsAre(root / "one.md", root / "two.markdown", root / "shout.MD", root / "one.md"));
+    EXPECT_TRUE(test::dropOn(panel, {uri("loop.md"), uri("locked/inside.md"), uri("two.markdown")}));
+    fs::permissions(root / "locked", fs::perms::owner_all);
+    EXPECT_THAT(selected, ElementsAre(root / "one.md", root / "two.markdown", root / "shout.MD", root / "one.md",
+                                      root / "loop.md", root / "locked/inside.md", root / "two.markdown"));
 }
 
 TEST_F(HistorySidebarTest, ClearAsksFirstAndOnlyTheConfirmationClears) {
