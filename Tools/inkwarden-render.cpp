@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,11 +70,20 @@ std::optional<std::string> readFile(const char* path) {
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         fail(path, "not a regular file");
     } else {
-        // One byte past the limit tells a file that grew beyond it while being read.
-        std::string buffer(static_cast<std::size_t>(maxDocumentBytes) + 1, '\0');
+        // Sized by the file, with one byte more to see it grow; a file that grows while it is read is
+        // followed up to one byte past the limit, which tells a file that grew beyond it. (A buffer
+        // of the limit's size cost every run 35 ms of zeroing before the first byte.)
+        const std::size_t limit = static_cast<std::size_t>(maxDocumentBytes) + 1;
+        std::string buffer(std::min(static_cast<std::size_t>(opened.st_size) + 1, limit), '\0');
         std::size_t total = 0;
         ssize_t got = 0;
-        while (total < buffer.size() && (got = read(fd, buffer.data() + total, buffer.size() - total)) != 0) {
+        for (;;) {
+            if (total == buffer.size()) {
+                if (buffer.size() == limit) break;
+                buffer.resize(std::min(buffer.size() * 2, limit));
+            }
+            got = read(fd, buffer.data() + total, buffer.size() - total);
+            if (got == 0) break;
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) break;
             total += static_cast<std::size_t>(got);

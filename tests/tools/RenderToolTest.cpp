@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +101,36 @@ TEST_F(RenderTool, ReadsOnlyRegularFilesWithinTheLimit) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(run("--sanitize " + atLimit.string()).status, 0);
+}
+
+// The peak resident memory of one run of the tool with arguments, in kilobytes.
+long peakKilobytes(std::vector<std::string> arguments) {
+    const std::string tool = std::string(INKWARDEN_BIN_DIR) + "/inkwarden-render";
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child) return -1;
+    return usage.ru_maxrss;
+}
+
+TEST_F(RenderTool, ReadsASmallFileWithoutTouchingMemoryForTheLimit) {
+    // A buffer for the largest document, zeroed before the first byte was read, cost a one-line
+    // file 10 MB of memory and 35 ms.
+    const fs::path small = write("small.md", "# One line\n");
+    const long idle = peakKilobytes({"--help"});
+    const long reading = peakKilobytes({small.string()});
+    ASSERT_GT(idle, 0);
+    ASSERT_GT(reading, 0);
+    EXPECT_LT(reading - idle, 4 * 1024) << reading << " KB against " << idle << " KB for --help";
 }
 
 }  // namespace
