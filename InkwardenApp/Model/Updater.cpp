@@ -25,6 +25,19 @@ unsigned long nextVersionPart(std::string_view& version) {
     return value;
 }
 
+// The feed's release page, when it is a web address: the page is handed to the desktop to open,
+// and a feed that named a file:, an application's or any other address would have it launch that.
+std::string releasePage(const nlohmann::json& feed) {
+    const auto url = feed.find("url");
+    if (url == feed.end() || !url->is_string()) return "";
+    const std::string& page = url->get_ref<const std::string&>();
+    const GLibPtr<char> scheme(g_uri_parse_scheme(page.c_str()));
+    if (!scheme || (g_ascii_strcasecmp(scheme.get(), "https") != 0 && g_ascii_strcasecmp(scheme.get(), "http") != 0)) {
+        return "";
+    }
+    return page;
+}
+
 void onFeedLoaded(GObject* source, GAsyncResult* result, const Updater::FeedCompletion& completion) {
     GLibPtr<char> contents;
     gsize length = 0;
@@ -90,8 +103,7 @@ Updater::Result Updater::resultFromFeed(std::string_view currentVersion, std::st
     }
     const std::string latest = version->get<std::string>();
     if (compareVersions(latest, currentVersion) <= 0) return {Result::Kind::upToDate, latest, "", ""};
-    const auto url = feed.find("url");
-    return {Result::Kind::available, latest, url != feed.end() && url->is_string() ? url->get<std::string>() : "", ""};
+    return {Result::Kind::available, latest, releasePage(feed), ""};
 }
 
 int Updater::compareVersions(std::string_view a, std::string_view b) {

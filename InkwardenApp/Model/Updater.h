@@ -25,7 +25,7 @@ public:
         enum class Kind {
             managedByPackageManager,  // no feed: nothing was checked
             upToDate,                 // the feed's release is not newer than this one
-            available,                // version is newer; url says where to get it (may be empty)
+            available,                // version is newer; url says where to get it (may be empty; only https or http)
             failed,                   // the feed could not be read or understood; detail says why
         };
         Kind kind = Kind::managedByPackageManager;

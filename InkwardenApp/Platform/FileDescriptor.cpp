@@ -60,8 +60,8 @@ StoredFileRead readStoredFile(int directory, const std::string& name, std::size_
     };
     if (fd.get() < 0) {
         const int error = errno;
-        // A FIFO opens at once without O_NONBLOCK's wait for a writer; a socket gives ENXIO and a
-        // device without its driver ENODEV.
+        // O_NONBLOCK opens a FIFO at once instead of waiting for a writer; a socket gives ENXIO
+        // and a device without its driver ENODEV.
         if (error == ENOENT || error == ENOTDIR) return failure(StoredFileRead::Status::missing, error);
         if (error == ENXIO || error == ENODEV) return failure(StoredFileRead::Status::notRegular, error);
         return failure(StoredFileRead::Status::unreadable, error);
