@@ -55,6 +55,7 @@ void DocumentPaneModel::disappear() {
     if (!inView_) return;
     inView_ = false;
     renderTask_.reset();
+    saveGraceTask_.cancel();
     fileWatcher_.reset();
 }
 
@@ -62,6 +63,7 @@ void DocumentPaneModel::setURL(std::filesystem::path url) {
     if (url == url_) return;
     url_ = std::move(url);
     renderTask_.reset();
+    saveGraceTask_.cancel();
     fileWatcher_.reset();
     scrollFraction_ = 0;
     currentText_.reset();
@@ -161,8 +163,20 @@ void DocumentPaneModel::scheduleRender(std::string_view context) {
     renderTask_ = renderService_.render(url, maxBytes, std::move(completion), std::move(preview));
 }
 
+bool DocumentPaneModel::isSaveInProgress(const DocumentRenderResult& result, std::string_view context) const {
+    if (context != "file-change" || !currentText_ || currentText_->empty() || hadRenderFailure_) return false;
+    return result.isSuccess() ? result.document().text.empty() : result.error() == DocumentReadError::notFound;
+}
+
 void DocumentPaneModel::apply(const DocumentRenderResult& result, const std::filesystem::path& url, double ms,
                               std::string_view context) {
+    if (isSaveInProgress(result, context)) {
+        // The page and its place stay; a save that completes meanwhile is shown as any other, and
+        // a file still empty or gone afterwards is shown as it is then.
+        saveGraceTask_ = scheduler_.after(saveGrace, [this] { scheduleRender("save-grace"); });
+        return;
+    }
+    saveGraceTask_.cancel();
     if (!result.isSuccess()) {
         hadRenderFailure_ = true;
         renderedHTML_ = failureFragment(url, result.error());

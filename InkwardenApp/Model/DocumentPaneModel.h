@@ -33,6 +33,10 @@ class DocumentPaneModel {
 public:
     // The largest document a pane reads, in bytes (decimal: ten million, not 10 MiB).
     static constexpr std::int64_t maxBytes = 10'000'000;
+    // How long a shown document that has just become empty or vanished is taken for a save in
+    // progress: editors that truncate the file before writing it, or delete and re-create it,
+    // leave it so for a moment, and showing that moment blanks the page and loses the place.
+    static constexpr Duration saveGrace = std::chrono::milliseconds(500);
 
     // Hands a timing to the performance metrics without waiting for them.
     using MetricRecorder = std::function<void(std::string_view metric, double ms, std::string_view context)>;
@@ -105,6 +109,7 @@ private:
     void apply(const DocumentRenderResult& result, const std::filesystem::path& url, double ms,
                std::string_view context);
     void startWatching();
+    bool isSaveInProgress(const DocumentRenderResult& result, std::string_view context) const;
 
     std::filesystem::path url_;
     AppearanceMode appearanceMode_;
@@ -124,6 +129,7 @@ private:
     bool hadRenderFailure_ = false;
     std::unique_ptr<FileWatcher> fileWatcher_;
     std::optional<RenderRequest> renderTask_;
+    ScheduledTask saveGraceTask_;  // a look again once a save in progress should have ended
     std::uint64_t renderGeneration_ = 0;
     std::string findQuery_;
     long findNextCounter_ = 0;

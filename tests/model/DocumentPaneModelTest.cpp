@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,55 @@ TEST_F(DocumentPaneModelTest, SavesAreShownAndUnchangedSavesLeaveThePageAlone) {
     EXPECT_EQ(lines().back(), rendered("a.md", "file-change"));
 }
 
+// Editors that truncate the file and write it a moment later, or delete and re-create it: the page
+// keeps the document (and so its place) through the gap, and shows an empty or missing file only
+// once it has stayed so for the grace period.
+TEST_F(DocumentPaneModelTest, AFileEmptiedOrRemovedForAMomentIsASaveInProgress) {
+    const struct {
+        const char* name;
+        std::function<void()> interrupt;
+        const char* lasting;  // what the page shows when the file stays so
+    } cases[] = {
+        {"Truncated", [&] { writeFile(a, ""); }, "<p></p>"},
+        {"Removed", [&] { fs::remove(a); }, "File not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(a, "alpha");
+        DocumentPaneModel& p = pane(a);
+        p.appear();
+        finishRender();
+
+        // Each step takes the watcher's debounce and a render, well inside the grace period.
+        const auto renderedAfterEvents = [&] {
+            const std::uint64_t before = p.renderGeneration();
+            for (int i = 0; i < 30; ++i) {
+                dispatchPendingEvents();
+                scheduler.advance(10ms);
+                service.cacheOrder();
+                scheduler.runPosted();
+                if (p.renderGeneration() != before && !p.isRendering()) return true;
+            }
+            return false;
+        };
+        c.interrupt();
+        ASSERT_TRUE(renderedAfterEvents());
+        EXPECT_EQ(p.renderedHTML(), "<p>alpha</p>");
+        writeFile(a, "alpha, saved");
+        ASSERT_TRUE(renderedAfterEvents());
+        EXPECT_EQ(p.renderedHTML(), "<p>alpha, saved</p>");
+        scheduler.advance(DocumentPaneModel::saveGrace);
+        EXPECT_FALSE(p.isRendering()) << "a completed save ends the grace period";
+
+        c.interrupt();
+        ASSERT_TRUE(renderedAfterEvents());
+        EXPECT_EQ(p.renderedHTML(), "<p>alpha, saved</p>");
+        scheduler.advance(DocumentPaneModel::saveGrace);
+        finishRender();
+        EXPECT_NE(p.renderedHTML().find(c.lasting), std::string::npos) << p.renderedHTML();
+    }
+}
+
 TEST_F(DocumentPaneModelTest, AfterAFailureTheSameTextReplacesTheNotice) {
     DocumentPaneModel& p = pane(a);
     p.appear();
@@ -262,6 +312,8 @@ TEST_F(DocumentPaneModelTest, AfterAFailureTheSameTextReplacesTheNotice) {
 
     fs::remove(a);
     fileEvents();
+    scheduler.advance(DocumentPaneModel::saveGrace);
+    finishRender();
     EXPECT_TRUE(p.hadRenderFailure());
     EXPECT_EQ(p.currentText(), "alpha");  // the last success is kept
 
