@@ -49,6 +49,9 @@ HistorySidebar::HistorySidebar(FileHistory& history, Scheduler& scheduler, WallC
 
     historyChanged_ = history_.changed().connect(sigc::mem_fun(*this, &HistorySidebar::onHistoryChanged));
     syncRows();
+    // Ages are said relative to now: a row made at 9:00 must not say "just now" at noon.
+    signal_map().connect(sigc::mem_fun(*this, &HistorySidebar::refreshSubtitles));
+    signal_unmap().connect([this] { subtitleRefreshTask_.cancel(); });
 }
 
 HistorySidebar::~HistorySidebar() {
@@ -355,6 +358,12 @@ void HistorySidebar::syncRows() {
     }
     rows_ = std::move(kept);
     applyFilter();
+}
+
+void HistorySidebar::refreshSubtitles() {
+    const Instant now = clock_.now();
+    for (auto& [id, row] : rows_) row->setEntry(row->entry(), rowSubtitle(row->entry(), now));
+    subtitleRefreshTask_ = scheduler_.after(subtitleRefreshInterval, [this] { refreshSubtitles(); });
 }
 
 void HistorySidebar::applyFilter() {

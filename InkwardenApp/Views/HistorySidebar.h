@@ -49,6 +49,8 @@ public:
     static constexpr Duration paneChangePause = std::chrono::milliseconds(300);
     static constexpr Duration rowClickPause = std::chrono::milliseconds(450);
     static constexpr Duration historyChangePause = std::chrono::milliseconds(650);
+    // How often the rows' "12m ago" is said again while the timeline is on screen.
+    static constexpr Duration subtitleRefreshInterval = std::chrono::minutes(1);
     static constexpr int idealWidth = 250;
 
     // Shows history; the pause runs on scheduler, the texts use clock's date; "Copy Path" and
@@ -117,6 +119,8 @@ private:
 
     void onHistoryChanged(FileHistory::Field field);
     void syncRows();
+    // Says every row's age again, and again every subtitleRefreshInterval while the sidebar is mapped.
+    void refreshSubtitles();
     void refreshRowLook(TimelineRow& row);
     void refreshLooks();
     void applyFilter();
@@ -146,6 +150,7 @@ private:
     URL hoveredFile_;
     bool suppressHover_ = false;
     ScheduledTask hoverResetTask_;
+    ScheduledTask subtitleRefreshTask_;
     bool refreshingFilterField_ = false;
 
     Gtk::Box header_{Gtk::Orientation::HORIZONTAL, 0};

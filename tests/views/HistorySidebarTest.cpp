@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"
+#include "support/MainLoop.h"
 #include "support/PinnedTimeZone.h"
 #include "support/TemporaryDirectory.h"
 #include "views/ControllerEvents.h"
@@ -111,6 +112,26 @@ TEST_F(HistorySidebarTest, GroupsTheTimelineByAgeUnderCapitalTitles) {
     history.remove("/docs/now.markdown");
     EXPECT_EQ(sidebar.row("/docs/now.markdown"), nullptr);
     EXPECT_EQ(shownNames().front(), "today.md");
+}
+
+TEST_F(HistorySidebarTest, AgesAreSaidAgainWhenShownAndEveryMinuteOnScreen) {
+    record("/docs/plan.md", localTime(2024, 6, 12, 15, 0));
+    TimelineRow& row = rowOf("/docs/plan.md");
+    EXPECT_EQ(row.subtitleLabel().get_text(), "Opened just now");
+
+    // Hidden, the rows wait; shown, they say their age at once.
+    clock.advance(5min);
+    scheduler.advance(5min);
+    EXPECT_EQ(row.subtitleLabel().get_text(), "Opened just now");
+    Gtk::Window window;
+    window.set_child(sidebar);
+    window.present();
+    test::iterateMainLoopUntil([&] { return sidebar.get_mapped(); }, std::chrono::seconds(5));
+    EXPECT_EQ(row.subtitleLabel().get_text(), "Opened 5m ago");
+
+    clock.advance(1min);
+    scheduler.advance(HistorySidebar::subtitleRefreshInterval);
+    EXPECT_EQ(row.subtitleLabel().get_text(), "Opened 6m ago");
 }
 
 TEST_F(HistorySidebarTest, FilterShowsMatchesInStoredOrderOrNoMatches) {
@@ -296,7 +317,6 @@ TEST_F(HistorySidebarTest, ClearAsksFirstAndOnlyTheConfirmationClears) {
     EXPECT_FALSE(sidebar.clearConfirmation().get_visible());
     EXPECT_TRUE(history.files().empty());
     EXPECT_EQ(sidebar.listMode(), "empty");
-    window.unset_child();
 }
 
 struct BadgeCase {
