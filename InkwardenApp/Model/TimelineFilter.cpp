@@ -2,6 +2,8 @@
 
 #include "InkwardenApp/Platform/DisplayText.h"
 
+#include <glib.h>
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -16,6 +18,16 @@ std::string lowercased(std::string_view text) {
 }
 
 std::string folderName(const HistoryFile& entry) { return displayBaseName(entry.url.parent_path()); }
+
+std::string folderPath(const HistoryFile& entry) {
+    const std::filesystem::path folder = entry.url.parent_path();
+    const std::filesystem::path home = g_get_home_dir();
+    const std::filesystem::path inHome = folder.lexically_relative(home);
+    if (home.is_absolute() && !inHome.empty() && *inHome.begin() != "..") {
+        return inHome == "." ? std::string("~") : "~/" + displayName(inHome);
+    }
+    return displayName(folder);
+}
 
 bool timelineFilterMatches(const HistoryFile& entry, std::string_view loweredQuery) {
     return lowercased(entry.displayName()).find(loweredQuery) != std::string::npos

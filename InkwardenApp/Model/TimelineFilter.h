@@ -16,6 +16,10 @@ std::string lowercased(std::string_view text);
 // The name of the folder that holds the entry's file (the last component of its parent path).
 std::string folderName(const HistoryFile& entry);
 
+// The whole folder that holds the entry's file as a person reads it, the home folder as "~"
+// ("~/src/pino/docs"), for screen readers to tell rows of the same name apart.
+std::string folderPath(const HistoryFile& entry);
+
 // True when the entry's display name or the name of its folder contains loweredQuery (already
 // lowercased()), ignoring case. Nothing else counts: not the path further up, not the extension
 // that the display name drops, not the dates.

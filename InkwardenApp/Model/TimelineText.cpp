@@ -94,18 +94,19 @@ std::string relativeTime(Instant d, Instant now, const icu::TimeZone& zone, cons
         return text.toUTF8String(out);
     }
     if (day == today - 1) return "yesterday";
-    return shortDate(d, zone, locale);
+    return shortDate(d, now, zone, locale);
 }
 
 std::string relativeTime(Instant d, Instant now) { return relativeTime(d, now, userZone(), icu::Locale::getDefault()); }
 
-std::string shortDate(Instant d, const icu::TimeZone& zone, const icu::Locale& locale) {
-    return format("MMM d", d, zone, locale);
+std::string shortDate(Instant d, Instant now, const icu::TimeZone& zone, const icu::Locale& locale) {
+    constexpr auto year = std::chrono::days(365);
+    return format(now - d > year ? "MMM d, y" : "MMM d", d, zone, locale);
 }
 
 std::string rowSubtitle(const HistoryFile& entry, Instant now, const icu::TimeZone& zone, const icu::Locale& locale) {
     std::string subtitle = "Opened " + relativeTime(entry.lastOpened, now, zone, locale);
-    if (entry.creationDate) subtitle += " \u00B7 Created " + shortDate(*entry.creationDate, zone, locale);
+    if (entry.creationDate) subtitle += " \u00B7 Created " + shortDate(*entry.creationDate, now, zone, locale);
     return subtitle;
 }
 

@@ -16,12 +16,13 @@ namespace inkwarden {
 
 // How long ago d was, as the row's subtitle says it: "just now" under a minute (and for instants
 // in the future), whole minutes as "12m ago" under an hour, the time of day ("h:mm a", lower-cased)
-// on the same calendar day as now, "yesterday" on the day before, else the date ("MMM d").
+// on the same calendar day as now, "yesterday" on the day before, else the date (shortDate).
 std::string relativeTime(Instant d, Instant now, const icu::TimeZone& zone, const icu::Locale& locale);
 std::string relativeTime(Instant d, Instant now);
 
-// The date alone as the timeline shows it: abbreviated month and day, no year ("MMM d").
-std::string shortDate(Instant d, const icu::TimeZone& zone, const icu::Locale& locale);
+// The date alone as the timeline shows it: abbreviated month and day ("MMM d"), and the year too
+// ("MMM d, y") when d lies more than a year before now, so that last June does not read as this one.
+std::string shortDate(Instant d, Instant now, const icu::TimeZone& zone, const icu::Locale& locale);
 
 // "Opened " and the relative time of entry.lastOpened, then, when the entry knows its creation
 // date, " · Created " and that date (always the date, never a relative text).

@@ -386,8 +386,18 @@ void HistorySidebar::applyFilter() {
     list_.invalidate_sort();
     list_.invalidate_filter();
     list_.invalidate_headers();
+    orderChildrenAsShown();
     refreshLooks();
     updateMode();
+}
+
+void HistorySidebar::orderChildrenAsShown() {
+    // A screen reader walks the list's widgets in the order they were added, with each group's
+    // title after the rows: laid out in the order shown, it reads a title before its rows.
+    for (int index = 0; Gtk::ListBoxRow* row = list_.get_row_at_index(index); ++index) {
+        if (Gtk::Widget* header = row->get_header()) gtk_widget_insert_before(header->gobj(), GTK_WIDGET(list_.gobj()), nullptr);
+        gtk_widget_insert_before(GTK_WIDGET(row->gobj()), GTK_WIDGET(list_.gobj()), nullptr);
+    }
 }
 
 void HistorySidebar::updateMode() {

@@ -107,6 +107,7 @@ public:
     std::string listMode() const;
     bool noMatchesShown() const { return noMatches_.get_visible(); }
     Gtk::ScrolledWindow& scroller() { return scroller_; }
+    Gtk::ListBox& list() { return list_; }
 
 private:
     void buildHeader();
@@ -119,6 +120,7 @@ private:
 
     void onHistoryChanged(FileHistory::Field field);
     void syncRows();
+    void orderChildrenAsShown();
     // Says every row's age again, and again every subtitleRefreshInterval while the sidebar is mapped.
     void refreshSubtitles();
     void refreshRowLook(TimelineRow& row);

@@ -8,6 +8,13 @@
 
 namespace inkwarden {
 
+namespace {
+
+// Eleven rows may say "README": the folder tells them apart for a screen reader as the eye does.
+std::string accessibleName(const HistoryFile& entry) { return entry.displayName() + ", " + folderPath(entry); }
+
+}  // namespace
+
 TimelineRow::TimelineRow(const HistoryFile& entry) : entry_(entry) {
     add_css_class("timeline-row");
     // A click must not take the keyboard focus: it would end the filter's keyboard mode before
@@ -72,7 +79,7 @@ TimelineRow::TimelineRow(const HistoryFile& entry) : entry_(entry) {
 
     name_.set_text(entry_.displayName());
     folder_.set_text(folderName(entry_));
-    setAccessibleLabel(*this, entry_.displayName());
+    setAccessibleLabel(*this, accessibleName(entry_));
     setLook({}, false, RowFill::none);
 }
 
@@ -80,7 +87,7 @@ void TimelineRow::setEntry(const HistoryFile& entry, const std::string& subtitle
     if (entry.url != entry_.url) {
         name_.set_text(entry.displayName());
         folder_.set_text(folderName(entry));
-        setAccessibleLabel(*this, entry.displayName());
+        setAccessibleLabel(*this, accessibleName(entry));
     }
     entry_ = entry;
     if (subtitle_.get_text().raw() != subtitle) {
@@ -94,6 +101,8 @@ void TimelineRow::setLook(const TimelineRowState& state, bool selected, RowFill 
     setClass(indicator_, "open", state.isOpen && !state.isActive);
     setClass(*this, "active", state.isActive);
     setClass(*this, "open", state.isOpen && !state.isActive);
+    // The document on screen is the selected one, for a screen reader too.
+    gtk_accessible_update_state(GTK_ACCESSIBLE(gobj()), GTK_ACCESSIBLE_STATE_SELECTED, state.isActive, -1);
     badges_.set_visible(state.hasSplit && state.isOpen);
     primaryBadge_.set_visible(state.hasSplit && state.isPrimary);
     splitBadge_.set_visible(state.hasSplit && state.isSplit);

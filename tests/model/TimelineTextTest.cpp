@@ -72,7 +72,11 @@ TEST_F(TimelineTextTest, SubtitleNamesTheOpeningAndTheCreationDate) {
     EXPECT_EQ(rowSubtitle(entry, now, *zone, locale), "Opened 5m ago \u00B7 Created Jun 12");
     entry.lastOpened = localTime(2024, 6, 11, 8, 0);
     entry.creationDate = localTime(2022, 1, 3, 8, 0);
-    EXPECT_EQ(rowSubtitle(entry, now, *zone, locale), "Opened yesterday \u00B7 Created Jan 3");
+    EXPECT_EQ(rowSubtitle(entry, now, *zone, locale), "Opened yesterday \u00B7 Created Jan 3, 2022");
+    // Within a year the date alone is clear; beyond it, the year is said too.
+    entry.lastOpened = localTime(2023, 6, 14, 8, 0);
+    entry.creationDate = localTime(2023, 6, 11, 8, 0);
+    EXPECT_EQ(rowSubtitle(entry, now, *zone, locale), "Opened Jun 14 \u00B7 Created Jun 11, 2023");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "InkwardenApp/Views/HistorySidebar.h"
 
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"
 #include "support/MainLoop.h"
@@ -368,12 +369,32 @@ TEST_F(HistorySidebarTest, RowMenuActsOnItsEntryAndFooterOpensFiles) {
 }
 
 TEST_F(HistorySidebarTest, ScreenReadersHearTheControlsAndTheRowsByName) {
+    record("/e/plan.md", localTime(2024, 6, 11, 9, 0));
     record("/d/plan.md", localTime(2024, 6, 12, 9, 0));
-    EXPECT_EQ(test::accessibleLabelMismatch(GTK_WIDGET(rowOf("/d/plan.md").gobj()), "plan"), "");
+    record("/e/plan.md", localTime(2024, 6, 12, 10, 0));  // promoted: still added after the others
+    EXPECT_EQ(test::accessibleLabelMismatch(GTK_WIDGET(rowOf("/d/plan.md").gobj()), "plan, /d"), "");
     EXPECT_EQ(gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(rowOf("/d/plan.md").gobj())),
               GTK_ACCESSIBLE_ROLE_LIST_ITEM);
     EXPECT_EQ(test::accessibleLabelMismatch(GTK_WIDGET(sidebar.filterField().gobj()), "Filter timeline"), "");
     EXPECT_EQ(test::accessibleLabelMismatch(GTK_WIDGET(sidebar.openFileButton().gobj()), "Open File"), "");
+
+    // Titles come before their rows, and rows in the order shown, as the list's children.
+    history.recordOpen("/c/old.md");
+    clock.set(localTime(2024, 6, 12, 11, 0));
+    history.promote("/e/plan.md");
+    std::vector<std::string> read;
+    for (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(sidebar.list().gobj())); child;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GTK_IS_LABEL(child)) read.push_back(gtk_label_get_text(GTK_LABEL(child)));
+        if (auto* row = dynamic_cast<TimelineRow*>(Glib::wrap(child))) read.push_back(row->entry().url.string());
+    }
+    EXPECT_THAT(read, ElementsAre("TODAY", "/e/plan.md", "/c/old.md", "/d/plan.md"));
+
+    // The document on screen is the selected row.
+    sidebar.setPanes(fs::path("/d/plan.md"), std::nullopt, ActivePane::primary);
+    const GLibPtr<char> selectedMismatch(gtk_test_accessible_check_state(
+        GTK_ACCESSIBLE(rowOf("/d/plan.md").gobj()), GTK_ACCESSIBLE_STATE_SELECTED, TRUE));
+    EXPECT_EQ(selectedMismatch.get(), nullptr) << selectedMismatch.get();
 }
 
 }  // namespace
