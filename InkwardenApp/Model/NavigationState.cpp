@@ -125,6 +125,7 @@ void NavigationState::openInActivePane(const fs::path& normal) {
 }
 
 void NavigationState::open(const fs::path& url) {
+    endWalk();
     const fs::path normal = normalizedDocumentPath(url);
     // A promotion still waiting belongs to an earlier navigation; it must not reorder the
     // timeline after this opening.
@@ -133,6 +134,7 @@ void NavigationState::open(const fs::path& url) {
 }
 
 void NavigationState::navigate(const fs::path& url) {
+    endWalk();
     const fs::path normal = normalizedDocumentPath(url);
     promotionTask_.cancel();
     setSelectedSidebarID(std::nullopt);
@@ -141,6 +143,7 @@ void NavigationState::navigate(const fs::path& url) {
 }
 
 void NavigationState::navigateFromFilter(const fs::path& url) {
+    endWalk();
     const fs::path normal = normalizedDocumentPath(url);
     promotionTask_.cancel();
     setSelectedSidebarID(std::nullopt);
@@ -155,21 +158,41 @@ void NavigationState::schedulePromotion(const fs::path& normal, Duration delay, 
         delay, [this, normal, animation] { withAnimation(animation, [&] { history_.promote(normal); }); });
 }
 
+void NavigationState::endWalk() {
+    if (walkOrder_.empty()) return;
+    walkOrder_.clear();
+    if (!promotionTask_.pending()) return;
+    promotionTask_.cancel();
+    withAnimation(navigationPromotionAnimation, [&] { history_.promote(walkReached_); });
+}
+
 void NavigationState::openAdjacentFile(Direction direction) {
-    const std::vector<fs::path> urls = history_.urls();
-    if (urls.size() < 2) return;
     const URL active = activeURL();
     if (!active) return;
-    const auto found =
-        std::find_if(urls.begin(), urls.end(), [&](const fs::path& url) { return url.native() == active->native(); });
-    if (found == urls.end()) {
-        navigate(urls.front());
+    // The walk's order, less what left the timeline meanwhile.
+    const std::vector<fs::path> current = history_.urls();
+    if (walkOrder_.empty()) walkOrder_ = current;
+    std::erase_if(walkOrder_, [&](const fs::path& url) { return std::find(current.begin(), current.end(), url) == current.end(); });
+    const std::vector<fs::path>& urls = walkOrder_;
+    if (urls.size() < 2) {
+        walkOrder_.clear();
         return;
     }
+    const auto found =
+        std::find_if(urls.begin(), urls.end(), [&](const fs::path& url) { return url.native() == active->native(); });
     const std::size_t count = urls.size();
     const std::size_t index = static_cast<std::size_t>(found - urls.begin());
-    const std::size_t next = direction == Direction::forward ? (index + 1) % count : (index + count - 1) % count;
-    navigate(urls[next]);
+    const fs::path target = found == urls.end() ? urls.front()
+                            : direction == Direction::forward ? urls[(index + 1) % count]
+                                                              : urls[(index + count - 1) % count];
+    promotionTask_.cancel();
+    setSelectedSidebarID(std::nullopt);
+    openInActivePane(target);
+    walkReached_ = target;
+    promotionTask_ = scheduler_.after(walkPause, [this] {
+        walkOrder_.clear();
+        withAnimation(navigationPromotionAnimation, [&] { history_.promote(walkReached_); });
+    });
 }
 
 void NavigationState::moveSidebarSelection(Direction direction, const std::vector<HistoryFile>& files) {

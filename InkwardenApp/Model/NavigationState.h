@@ -69,6 +69,8 @@ public:
     // quick walk through the timeline does not reshuffle it under the pointer.
     static constexpr Duration navigationPromotionDelay = std::chrono::milliseconds(120);
     static constexpr Duration filterPromotionDelay = std::chrono::milliseconds(50);
+    // How long Next / Previous File wait for the next step before the walk ends.
+    static constexpr Duration walkPause = std::chrono::seconds(1);
     // How the sidebar animates those promotions, and the sidebar appearing for the filter.
     static constexpr Animation navigationPromotionAnimation = Animation::spring(0.4, 0.88, 0);
     static constexpr Animation filterPromotionAnimation = Animation::spring(0.3, 0.92, 0);
@@ -136,7 +138,10 @@ public:
     void navigateFromFilter(const std::filesystem::path& url);
     // Next File / Previous File: navigates to the neighbour of the active document in the
     // timeline, wrapping at both ends; to the front entry when the active document is not in it.
-    // Needs an active document and at least two entries.
+    // Needs an active document and at least two entries. Steps in quick succession walk the
+    // timeline in its order when the walk began: the document reached is promoted only when the
+    // walk ends, a walkPause after the last step or at the next opening, since promoting each one
+    // would bring the walk back to the front at every step.
     void openAdjacentFile(Direction direction);
     // Moves the keyboard selection through files (the rows the sidebar shows), stopping at both
     // ends; without a selection in files, forward selects the first row and backward the last.
@@ -180,6 +185,8 @@ private:
     void assign(T& field, T value, Field name);
     void openInActivePane(const std::filesystem::path& normal);
     void schedulePromotion(const std::filesystem::path& normal, Duration delay, Animation animation);
+    // Ends a walk of Next / Previous File, promoting the document it reached.
+    void endWalk();
 
     FileHistory& history_;
     Scheduler& scheduler_;
@@ -201,6 +208,8 @@ private:
     std::optional<std::string> selectedSidebarID_;
     URL lastSplitURL_;
     ScheduledTask promotionTask_;
+    std::vector<std::filesystem::path> walkOrder_;  // the timeline as a walk began; empty between walks
+    std::filesystem::path walkReached_;             // the document the walk has reached
 
     sigc::signal<void(Field)> changed_;
     // Reads for copyDocument run here. Destroying the reader waits for the reads already asked

@@ -288,6 +288,30 @@ INSTANTIATE_TEST_SUITE_P(
                       AdjacentCase{"NoDocumentDoesNothing", {"a", "b"}, std::nullopt, D::forward, std::nullopt}),
     test::CaseName());
 
+// Walking the timeline with Next File: each step goes one further in the order the walk began
+// with, and the document the walk stops on comes to the front once it has ended.
+TEST_F(NavigationStateTest, NextAndPreviousFileWalkTheTimelineAsItStoodAndPromoteWhereTheyStop) {
+    const fs::path a = file("a.md"), b = file("b.md"), c = file("c.md"), d = file("d.md");
+    remember({a, b, c, d});
+    state().setCurrentURL(a);
+    for (int step = 0; step < 3; ++step) {
+        state().openAdjacentFile(Direction::forward);
+        scheduler.advance(NavigationState::walkPause / 2);
+    }
+    EXPECT_EQ(state().currentURL(), d);
+    EXPECT_THAT(timeline(), ElementsAre("a.md", "b.md", "c.md", "d.md"));
+    scheduler.advance(NavigationState::walkPause);
+    EXPECT_THAT(timeline(), ElementsAre("d.md", "a.md", "b.md", "c.md"));
+
+    // Backwards, then another opening ends the walk: the document reached comes first, the
+    // opening then keeps its own place.
+    state().openAdjacentFile(Direction::backward);
+    state().openAdjacentFile(Direction::backward);
+    EXPECT_EQ(state().currentURL(), b);
+    state().navigate(a);
+    EXPECT_THAT(timeline(), ElementsAre("b.md", "d.md", "a.md", "c.md"));
+}
+
 TEST_F(NavigationStateTest, NextFileWalksTheSplitPaneWhenItIsActive) {
     const fs::path a = file("a.md"), b = file("b.md"), c = file("c.md");
     remember({a, b, c});
@@ -297,23 +321,6 @@ TEST_F(NavigationStateTest, NextFileWalksTheSplitPaneWhenItIsActive) {
     state().openAdjacentFile(Direction::forward);
     EXPECT_EQ(state().currentURL(), a);
     EXPECT_EQ(state().splitURL(), c);
-}
-
-TEST_F(NavigationStateTest, RepeatedNextFileAlternatesOncePromotionsHaveHappened) {
-    const fs::path a = file("a.md"), b = file("b.md"), c = file("c.md");
-    remember({a, b, c});
-    state().setCurrentURL(a);
-    std::vector<fs::path> opened;
-    for (int i = 0; i < 3; ++i) {
-        state().openAdjacentFile(Direction::forward);
-        opened.push_back(*state().currentURL());
-        scheduler.advance(120ms);
-    }
-    EXPECT_EQ(opened, (std::vector<fs::path>{b, a, b}));
-    // Faster than the promotion, the walk goes on down the list.
-    state().openAdjacentFile(Direction::forward);
-    state().openAdjacentFile(Direction::forward);
-    EXPECT_EQ(state().currentURL(), c);
 }
 
 // Keyboard selection in the sidebar.
