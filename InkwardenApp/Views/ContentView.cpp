@@ -73,6 +73,9 @@ ContentView::ContentView(NavigationState& nav, AppearanceSettings& appearance, D
     updateToolbar();
     updateSidebar();
     updateHelpOverlay();
+    // A document opened before the window was shown could not take the keyboard then, and GTK
+    // gives a window's focus to its first control (the timeline's "Clear") when it maps.
+    signal_map().connect([this] { focusActivePageUnlessTyping(); });
 }
 
 ContentView::~ContentView() {
@@ -227,6 +230,21 @@ void ContentView::buildHelpOverlay() {
 }
 
 void ContentView::onNavigationChanged(NavigationState::Field field) {
+    handleNavigationChange(field);
+    if (focusLeftWithPane_ && (primaryPane_ || splitPane_) && !isTyping(*this)) {
+        focusActivePage();
+        focusLeftWithPane_ = !pageHoldsFocus();
+    }
+}
+
+bool ContentView::pageHoldsFocus() {
+    for (DocumentPane* pane : {primaryPane_.get(), splitPane_.get()}) {
+        if (pane && holdsFocus(*Glib::wrap(GTK_WIDGET(pane->webView().webView())))) return true;
+    }
+    return false;
+}
+
+void ContentView::handleNavigationChange(NavigationState::Field field) {
     using Field = NavigationState::Field;
     switch (field) {
         case Field::currentURL:
@@ -234,6 +252,8 @@ void ContentView::onNavigationChanged(NavigationState::Field field) {
         case Field::showSplit:
             syncPrimaryPane();
             syncSplitPane();
+            // An opened document takes the keyboard, so that its reading keys work at once.
+            if (field != Field::showSplit) focusActivePageUnlessTyping();
             updateLayout();
             updateStrips();
             routeRequests();
@@ -278,6 +298,9 @@ bool ContentView::syncPane(std::unique_ptr<DocumentPane>& pane, Gtk::Box& column
                            ActivePane identity) {
     if (!url) {
         if (pane) {
+            // A pane that goes with the keyboard leaves it to the page that stays, once the
+            // navigation state has settled which one that is.
+            if (holdsFocus(*pane)) focusLeftWithPane_ = true;
             column.remove(*pane);
             pane.reset();
         }
@@ -292,12 +315,7 @@ bool ContentView::syncPane(std::unique_ptr<DocumentPane>& pane, Gtk::Box& column
     return true;
 }
 
-void ContentView::syncPrimaryPane() {
-    if (syncPane(primaryPane_, primaryColumn_, nav_.currentURL(), ActivePane::primary)) {
-        // The reading keys work at once, without a click into the page first.
-        gtk_widget_grab_focus(GTK_WIDGET(primaryPane_->webView().webView()));
-    }
-}
+void ContentView::syncPrimaryPane() { syncPane(primaryPane_, primaryColumn_, nav_.currentURL(), ActivePane::primary); }
 
 void ContentView::syncSplitPane() {
     const bool shown = nav_.showSplit() && nav_.currentURL() && nav_.splitURL();
@@ -374,6 +392,10 @@ void ContentView::updateSidebar() {
     sidebar_.setSelectedSidebarID(nav_.selectedSidebarID());
     // Leaving keyboard mode hands the keyboard back to the page and its reading keys.
     if (leavingKeyboardMode && windowFocusIsEmpty(*this)) focusActivePage();
+}
+
+void ContentView::focusActivePageUnlessTyping() {
+    if (!isTyping(*this)) focusActivePage();
 }
 
 void ContentView::focusActivePage() {

@@ -72,7 +72,14 @@ public:
     // drop with at least one item.
     bool dropOnSplit(const std::vector<std::filesystem::path>& files);
 
+    // Gives the keyboard to the active pane's page, where the reading keys work; does nothing
+    // without a document, or (the second) while text is being typed in the window.
+    void focusActivePage();
+    void focusActivePageUnlessTyping();
+
 private:
+    void handleNavigationChange(NavigationState::Field field);
+    bool pageHoldsFocus();
     void buildToolbar();
     void buildEmptyState();
     void buildDetail();
@@ -96,7 +103,6 @@ private:
     void updateHelpOverlay();
     void setShowCopied(bool shown);
     void openInSplit(const std::filesystem::path& url);
-    void focusActivePage();
 
     NavigationState& nav_;
     AppearanceSettings& appearance_;
@@ -143,6 +149,7 @@ private:
     bool updatingSplitToggle_ = false;
 
     bool showCopied_ = false;
+    bool focusLeftWithPane_ = false;  // a pane that held the keyboard closed; the page that stays takes it
     ScheduledTask copiedTask_;
 
     sigc::connection navigationChanged_;

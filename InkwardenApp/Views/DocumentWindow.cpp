@@ -1,5 +1,6 @@
 #include "InkwardenApp/Views/DocumentWindow.h"
 
+#include "InkwardenApp/Views/Focus.h"
 #include "InkwardenApp/Views/WindowKeyMonitor.h"
 
 namespace inkwarden {
@@ -11,6 +12,11 @@ DocumentWindow::DocumentWindow(NavigationState& nav, AppearanceSettings& appeara
     buildHeaderBar();
     set_child(content_);
     installKeyMonitor(*this, nav);
+    // A menu command leaves the keyboard on the menu button, where j and k do nothing: it goes
+    // back to the page once the menu has closed and GTK has put it on the button.
+    primaryMenu_.onClosed = [this] {
+        if (holdsFocus(primaryMenu_.button()) || windowFocusIsEmpty(content_)) content_.focusActivePage();
+    };
 }
 
 void DocumentWindow::buildHeaderBar() {

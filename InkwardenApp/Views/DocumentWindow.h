@@ -19,6 +19,7 @@ public:
 
     // The window's content, for the application and for tests.
     ContentView& content() { return content_; }
+    PrimaryMenu& primaryMenu() { return primaryMenu_; }
 
 private:
     void buildHeaderBar();

@@ -13,6 +13,10 @@ bool holdsFocus(Gtk::Widget& widget);
 // True when widget is in a window and nothing in that window has the focus.
 bool windowFocusIsEmpty(Gtk::Widget& widget);
 
+// True when the focus of widget's window is an editable text (an entry's text, an editable text
+// view): keys there are typing, not commands, and the focus must not be taken from it.
+bool isTyping(Gtk::Widget& widget);
+
 // Takes the focus away from whatever has it in widget's window.
 void clearWindowFocus(Gtk::Widget& widget);
 

@@ -3,7 +3,9 @@
 #include "InkwardenApp/Model/AppearanceSettings.h"
 
 #include <giomm/menuitem.h>
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
+#include <gtkmm/popover.h>
 
 #include <string>
 #include <vector>
@@ -95,7 +97,25 @@ PrimaryMenu::PrimaryMenu(Gtk::ApplicationWindow& window, NavigationState& nav) :
     refresh();
 }
 
-PrimaryMenu::~PrimaryMenu() { navigationChanged_.disconnect(); }
+PrimaryMenu::~PrimaryMenu() {
+    navigationChanged_.disconnect();
+    popoverClosed_.disconnect();
+    afterClose_.disconnect();
+}
+
+void PrimaryMenu::watchPopover() {
+    Gtk::Popover* popover = button_.get_popover();
+    if (!popover || GTK_WIDGET(popover->gobj()) == watchedPopover_) return;
+    watchedPopover_ = GTK_WIDGET(popover->gobj());
+    popoverClosed_.disconnect();
+    popoverClosed_ = popover->signal_closed().connect([this] {
+        afterClose_.disconnect();
+        afterClose_ = Glib::signal_idle().connect([this] {
+            if (onClosed) onClosed();
+            return false;
+        });
+    });
+}
 
 void PrimaryMenu::onNavigationChanged(NavigationState::Field field) {
     if (affectsMenuCommands(field)) refresh();
@@ -110,6 +130,7 @@ void PrimaryMenu::refresh() {
     titles_ = std::move(titles);
     menu_ = build(&nav_);
     button_.set_menu_model(menu_);
+    watchPopover();
 }
 
 }  // namespace inkwarden

@@ -7,6 +7,7 @@
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/menubutton.h>
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     Gtk::MenuButton& button() { return button_; }
     // The menu the button shows.
     Glib::RefPtr<Gio::MenuModel> model() const { return menu_; }
+    // Called once the menu has closed and GTK has put the keyboard focus back on the button.
+    std::function<void()> onClosed;
 
     // The whole menu in order: the item of a command (or the appearance group's items) and a new
     // section where a separator belongs. Shared with the tests that check what the menu holds.
@@ -35,6 +38,7 @@ public:
 private:
     void onNavigationChanged(NavigationState::Field field);
     void refresh();
+    void watchPopover();
 
     NavigationState& nav_;
     std::map<MenuCommand, Glib::RefPtr<Gio::SimpleAction>> actions_;
@@ -42,6 +46,9 @@ private:
     std::vector<std::string_view> titles_;  // the titles menu_ was built with
     Gtk::MenuButton button_;
     sigc::connection navigationChanged_;
+    GtkWidget* watchedPopover_ = nullptr;
+    sigc::connection popoverClosed_;
+    sigc::connection afterClose_;
 };
 
 }  // namespace inkwarden

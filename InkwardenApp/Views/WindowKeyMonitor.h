@@ -11,7 +11,4 @@ namespace inkwarden {
 // a chord and handing it to KeyMonitor with nav. It lives as long as the window.
 void installKeyMonitor(Gtk::Window& window, NavigationState& nav);
 
-// True when the focus of window is in an editable text (an entry's text, a text view).
-bool isTyping(const Gtk::Window& window);
-
 }  // namespace inkwarden

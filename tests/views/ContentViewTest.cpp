@@ -7,6 +7,9 @@
 #include "views/ControllerEvents.h"
 #include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
+#include "InkwardenApp/Views/Focus.h"
+#include "InkwardenApp/Views/WindowKeyMonitor.h"
+#include "support/MainLoop.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -101,6 +104,57 @@ TEST_F(ContentViewTest, FollowsTheNavigationStateFromEmptyToDocumentsAndBack) {
     EXPECT_EQ(content.primaryPane(), nullptr);
     EXPECT_EQ(content.titleLabel().get_text(), "Inkwarden");
     page.reset();
+}
+
+// Whether the page of pane holds the keyboard in its window.
+bool pageHasFocus(DocumentPane* pane) {
+    if (!pane) return false;
+    GtkWidget* page = GTK_WIDGET(pane->webView().webView());
+    GtkRoot* root = gtk_widget_get_root(page);
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    return focus && (focus == page || gtk_widget_is_ancestor(focus, page));
+}
+
+// The keyboard as a person meets it, with real key presses through the X server: a document
+// named at start holds it as soon as the window shows, and so does each document opened, and
+// closing the split pane hands it to the page that stays.
+TEST_F(ContentViewTest, TheShownDocumentHoldsTheKeyboard) {
+    nav.open(first);
+    ContentView content(nav, appearance, services());
+    showAndWaitFor(content, "The first document.");
+    installKeyMonitor(*Glib::wrap(page->window()), nav);
+    page->runUntil([&] { return pageHasFocus(content.primaryPane()); }, "the page takes the keyboard at start");
+
+    nav.openSplit();
+    nav.open(second);
+    page->runUntil([&] { return pageHasFocus(content.splitPane()); }, "the opened document takes the keyboard");
+    page->sendKey("w", test::KeyModifier::control);
+    page->runUntil([&] { return !nav.showSplit(); }, "Ctrl+W closes the split pane");
+    page->runUntil([&] { return pageHasFocus(content.primaryPane()); }, "the page that stays takes the keyboard");
+
+    // Text being typed keeps the keyboard when a document opens meanwhile (a hand-over).
+    nav.setShowFindBar(true);
+    page->runUntil([&] { return holdsFocus(content.primaryPane()->findField()); }, "the find field takes the keyboard");
+    nav.open(first);
+    EXPECT_TRUE(holdsFocus(content.primaryPane()->findField()));
+    page.reset();
+}
+
+// A command chosen from the primary menu leaves the keyboard on the page, not on the menu button.
+TEST_F(ContentViewTest, TheKeyboardReturnsToThePageAfterAMenuCommand) {
+    nav.open(first);
+    DocumentWindow window(nav, appearance, services());
+    window.present();
+    const auto until = [&](const std::function<bool()>& done) {
+        return test::iterateMainLoopUntil(done, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(until([&] { return pageHasFocus(window.content().primaryPane()); }));
+    window.primaryMenu().button().popup();
+    ASSERT_TRUE(until([&] { return window.primaryMenu().button().get_popover()->get_visible(); }));
+    EXPECT_FALSE(pageHasFocus(window.content().primaryPane()));
+    window.activate_action("win.toggle-sidebar");
+    window.primaryMenu().button().popdown();
+    EXPECT_TRUE(until([&] { return pageHasFocus(window.content().primaryPane()); }));
 }
 
 bool pressInWindow(Gtk::Window& window, guint keyval, GdkModifierType modifiers) {
