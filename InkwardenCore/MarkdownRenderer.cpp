@@ -3,6 +3,7 @@
 #include "InkwardenCore/HTMLEscaping.h"
 #include "InkwardenCore/HTMLSanitizer.h"
 #include "InkwardenCore/HeadingID.h"
+#include "InkwardenCore/LongWords.h"
 #include "InkwardenCore/MarkdownSyntax.h"
 
 #include <cmark-gfm-core-extensions.h>
@@ -109,12 +110,12 @@ private:
             case Kind::paragraph: out_.append("<p>"sv); break;
             case Kind::heading: enterHeading(node); break;
             case Kind::thematicBreak: out_.append("<hr>\n"sv); break;
-            case Kind::text: appendEscapedHTML(out_, literal(node)); break;
+            case Kind::text: LongWords::appendEscapedText(out_, literal(node)); break;
             case Kind::softBreak: out_.push_back('\n'); break;
             case Kind::lineBreak: out_.append("<br>\n"sv); break;
             case Kind::code:
                 out_.append("<code>"sv);
-                appendEscapedHTML(out_, literal(node));
+                LongWords::appendEscapedText(out_, literal(node));
                 out_.append("</code>"sv);
                 break;
             case Kind::emphasis: out_.append("<em>"sv); break;

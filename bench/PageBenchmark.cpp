@@ -2,7 +2,9 @@
 // Markdown) and a 10 MB input made from it. Each update is timed from the call until the page is
 // laid out with every code block highlighted, next to the same update without the highlighter,
 // in the same run; usable_ms is the time until the call returned and the page was laid out,
-// the rest of the highlighting still going on in idle time. Needs a display: run under xvfb-run.
+// the rest of the highlighting still going on in idle time. A document that is one word of a
+// megabyte is timed until laid out and drawn, against the same bytes in ordinary paragraphs.
+// Needs a display: run under xvfb-run.
 
 #include "views/WebViewFixture.h"
 
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -57,6 +60,31 @@ const Fragments& fragments() {
         std::string large = tenMegabytesOf(corpus);
         return Fragments{MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(corpus)),
                          MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(large))};
+    }();
+    return rendered;
+}
+
+// A heading and one word of about a megabyte of mixed letters, as `# Exact` and its word; and the
+// same bytes as ordinary paragraphs: every seventh letter a space, a blank line every 700 bytes.
+struct LongWordInputs {
+    std::string word;
+    std::string paragraphs;
+};
+
+const LongWordInputs& longWordInputs() {
+    static const LongWordInputs rendered = [] {
+        constexpr std::size_t bytes = 1'000'000;
+        std::string word;
+        std::uint32_t state = 1;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            state = state * 1664525u + 1013904223u;
+            word += "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"[(state >> 16) % 52];
+        }
+        std::string paragraphs = word;
+        for (std::size_t i = 6; i < bytes; i += 7) paragraphs[i] = ' ';
+        for (std::size_t i = 700; i + 2 < bytes; i += 700) paragraphs.replace(i, 2, "\n\n");
+        return LongWordInputs{MarkdownRenderer::render("# Exact\n\n" + word + "\n"),
+                              MarkdownRenderer::render("# Exact\n\n" + paragraphs + "\n")};
     }();
     return rendered;
 }
@@ -117,6 +145,26 @@ void updateContent(benchmark::State& state, const std::string& fragment, bool hi
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fragment.size()));
 }
 
+// From the call until the page is laid out and a frame of it drawn.
+void laidOutAndDrawn(benchmark::State& state, const std::string& fragment) {
+    WebViewFixture& page = pageFor(false);
+    for (auto _ : state) {
+        resetPage(page);
+        auto start = std::chrono::steady_clock::now();
+        inkwarden::test::ScriptCallResult result = page.callAsync(
+            "updateContent(html);\n"
+            "var height = document.documentElement.scrollHeight;\n"
+            "await new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); });\n"
+            "return height;",
+            {{"html", fragment}}, bound);
+        if (!result.ok) {
+            throw std::runtime_error("updateContent failed: " + result.error);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fragment.size()));
+}
+
 void findThe(benchmark::State& state) {
     WebViewFixture& page = pageFor(true);
     resetPage(page);
@@ -166,6 +214,13 @@ public:
                 input.c_str(), with.usable, without.usable, with.usable / without.usable, with.usable - without.usable,
                 with.total, without.total, with.total / without.total, with.total - without.total);
         }
+        auto word = byName.find("laidOutAndDrawn/longWord/1MB");
+        auto paragraphs = byName.find("laidOutAndDrawn/paragraphs/1MB");
+        if (word != byName.end() && paragraphs != byName.end()) {
+            std::printf("one word of 1 MB: laid out and drawn after %.0f ms, the same bytes in paragraphs after %.0f ms"
+                        " (%.2fx)\n",
+                        word->second.total, paragraphs->second.total, word->second.total / paragraphs->second.total);
+        }
     }
 
 private:
@@ -190,6 +245,10 @@ int main(int argc, char** argv) {
     add("updateContent/10MB/plain", [&](benchmark::State& state) { updateContent(state, inputs.large, false); });
     add("updateContent/10MB/highlighted", [&](benchmark::State& state) { updateContent(state, inputs.large, true); });
     add("findInPage/the/corpus", findThe);
+    const LongWordInputs& longWord = longWordInputs();
+    add("laidOutAndDrawn/longWord/1MB", [&](benchmark::State& state) { laidOutAndDrawn(state, longWord.word); });
+    add("laidOutAndDrawn/paragraphs/1MB",
+        [&](benchmark::State& state) { laidOutAndDrawn(state, longWord.paragraphs); });
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -124,7 +124,11 @@ void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
     // Content. A page keeps the base URL of the load that made it, so a document from another
     // folder needs a whole new page for its relative images and links to resolve.
     const bool baseChanged = view.baseURL != lastBaseURL_;
-    if (!lastHTML_ || *lastHTML_ != view.html || baseChanged) {
+    if (showsNotice_ && (!lastHTML_ || *lastHTML_ != view.html || baseChanged)) {
+        lastHTML_ = view.html;
+        lastBaseURL_ = view.baseURL;
+        fullLoad(view.html, view.baseURL, view.appearanceMode);
+    } else if (!lastHTML_ || *lastHTML_ != view.html || baseChanged) {
         std::optional<SharedText> shown = std::exchange(lastHTML_, view.html);
         lastBaseURL_ = view.baseURL;
         const double fraction = scrollFraction_.get();
@@ -203,7 +207,7 @@ void MarkdownWebView::Coordinator::sendContent(const std::optional<SharedText>& 
                                {"keepBack", std::to_string(blocks->keepBack)},
                                {"html", std::string(blocks->html)}},
                               [this, alive, fraction](bool succeeded) {
-                                  if (succeeded || alive.expired() || !lastHTML_) return;
+                                  if (succeeded || alive.expired() || !lastHTML_ || showsNotice_) return;
                                   replaceContent(*lastHTML_, fraction);
                               });
 }
@@ -261,7 +265,8 @@ void MarkdownWebView::Coordinator::findAgainInGrownContent() {
 std::function<void(bool)> MarkdownWebView::Coordinator::reloadIfRefused(double fraction) {
     std::weak_ptr<int> alive = alive_;
     return [this, alive, fraction](bool succeeded) {
-        if (succeeded || alive.expired()) return;
+        // A page ended for not answering fails every call it had; its notice stays.
+        if (succeeded || alive.expired() || showsNotice_) return;
         // A load already carrying the latest content will show it anyway.
         if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
         pendingScrollRestore_ = fraction;
@@ -311,9 +316,27 @@ void MarkdownWebView::Coordinator::didFinishNavigation() {
 
 void MarkdownWebView::Coordinator::webContentProcessDidTerminate() {
     loading_.reset();
+    // A notice page that dies shows the notice again: the content it stands for may still hold a page.
+    if (std::exchange(stoppedAnswering_, false) || showsNotice_) {
+        showStoppedAnsweringNotice();
+        return;
+    }
     if (!lastHTML_) return;
     pendingScrollRestore_ = scrollFraction_.get();
     reloadRemembered();
+}
+
+void MarkdownWebView::Coordinator::pageStoppedAnswering() { stoppedAnswering_ = true; }
+
+void MarkdownWebView::Coordinator::showStoppedAnsweringNotice() {
+    ++loads_;
+    heldCalls_.clear();
+    scrollRestores_.clear();
+    pendingScrollRestore_ = 0;
+    showsNotice_ = true;
+    const SharedText notice{std::string(stoppedAnsweringNotice)};
+    loading_ = PageLoad{notice, lastAppearanceMode_, notice.size(), false, std::nullopt};
+    page_.loadHTML(buildPage_(notice, forcedTheme(lastAppearanceMode_)), pageBaseURI(lastBaseURL_));
 }
 
 void MarkdownWebView::Coordinator::didReceiveScriptMessage(std::string_view channel, const ScriptMessageBody& body) {
@@ -353,6 +376,7 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
 void MarkdownWebView::Coordinator::fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& base,
                                             std::optional<AppearanceMode> theme) {
     ++loads_;
+    showsNotice_ = false;
     heldCalls_.clear();
     const std::optional<FragmentParts> parts = partsOf(html);
     loading_ = PageLoad{html, theme, parts ? parts->first.size() : html.size(), false, parts};

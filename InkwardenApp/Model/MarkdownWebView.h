@@ -75,6 +75,16 @@ public:
     // shown at once, and the rest in parts of about laterPartBytes that the page appends between
     // frames: styling and laying out a 10 MB document at once keeps it blank for many seconds.
     static constexpr std::size_t partedContentBytes = 256 * 1024;
+    // A page that has not answered a call, or drawn a frame after one, this long after it was made
+    // is ended (see pageStoppedAnswering). Generous: a loaded machine takes seconds to start a web
+    // process, and the longest legitimate task, a 10 MB block that cannot be parted, takes several.
+    static constexpr Duration answerBound = std::chrono::seconds(10);
+    // What the pane shows in place of a page that was ended for not answering.
+    static constexpr std::string_view stoppedAnsweringNotice =
+        "<p style=\"color:var(--text-secondary);text-align:center;padding:4em 2em;font-family:var(--font-sans);\">"
+        "<strong>This document stopped responding</strong><br><span style=\"font-size:0.85em;\">"
+        "Its page was closed. The next document, or the next save of this one, opens in a new page."
+        "</span></p>";
     static constexpr std::size_t firstPartBytes = 64 * 1024;
     static constexpr std::size_t laterPartBytes = 64 * 1024;
     // A rest longer than this travels in pieces of at most this size that the page joins: the
@@ -101,8 +111,13 @@ public:
     // A whole-page load has finished: does what pageReady does if that has not been reported, and
     // restores a scroll position that a reload has to bring back.
     void didFinishNavigation();
-    // The page's web process has gone: reloads the last content, to be scrolled where it was.
+    // The page's web process has gone: reloads the last content, to be scrolled where it was, or
+    // shows the notice when the process was ended for not answering.
     void webContentProcessDidTerminate();
+    // The page did not answer in time and its web process is being ended. What it held may be what
+    // held it, so its pane then shows a notice instead of loading it again, and the next different
+    // content gets a page of its own.
+    void pageStoppedAnswering();
     // A message from the page on channel ("openURL", "scrollPosition" or "paneActivated").
     void didReceiveScriptMessage(std::string_view channel, const ScriptMessageBody& body);
     // Whether a navigation to url may happen. The page never leaves itself: a link to one of its
@@ -125,6 +140,7 @@ private:
     void fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& base,
                   std::optional<AppearanceMode> theme);
     void reloadRemembered();
+    void showStoppedAnsweringNotice();
     // Brings the page from showing shown (unset when unknown) to html: only the blocks that differ
     // when both split into blocks, else the whole content.
     void sendContent(const std::optional<SharedText>& shown, const std::string& html, double fraction);
@@ -176,6 +192,8 @@ private:
     Binding<double> scrollFraction_;
 
     std::optional<PageLoad> loading_;
+    bool stoppedAnswering_ = false;  // the process now ending was ended for not answering
+    bool showsNotice_ = false;       // the page shows that notice, not lastHTML_
     long loads_ = 0;  // counts whole-page loads
     // Calls held until the page loaded last has drawn its first frame, in order; none once it has.
     std::vector<std::function<void()>> heldCalls_;

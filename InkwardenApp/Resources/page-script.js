@@ -859,12 +859,45 @@ function textNodesHolding(root, q) {
         if (foldText(block.textContent).indexOf(q) < 0) {
             continue;
         }
+        joinCutMatches(block, q);
         var walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
         while (walker.nextNode()) {
             nodes.push(walker.currentNode);
         }
     }
     return nodes;
+}
+
+// A run of letters thousands long comes cut into pieces by <wbr> (the renderer's LongWords), each
+// piece a text node of its own; the cuts that a match of q crosses under root are taken out, so
+// that the match lies in one node. The span's break-all keeps the lines where they were.
+function joinCutMatches(root, q) {
+    var spans = root.querySelectorAll('span.long-word');
+    for (var s = 0; s < spans.length; s++) {
+        var span = spans[s];
+        var matches = findMatchesInText(span.textContent, q);
+        var m = 0;
+        var offset = 0;
+        var joined = false;
+        for (var node = span.firstChild; node && m < matches.length;) {
+            var next = node.nextSibling;
+            if (node.nodeType === Node.TEXT_NODE) {
+                offset += node.data.length;
+            } else if (node.localName === 'wbr') {
+                while (m < matches.length && matches[m][1] <= offset) {
+                    m++;
+                }
+                if (m < matches.length && matches[m][0] < offset) {
+                    span.removeChild(node);
+                    joined = true;
+                }
+            }
+            node = next;
+        }
+        if (joined) {
+            span.normalize();
+        }
+    }
 }
 
 // Wraps every match of q in the text under root in a mark and adds the marks to findHighlights,

@@ -9,6 +9,7 @@
 #include <webkit/webkit.h>
 
 #include <array>
+#include <utility>
 
 namespace inkwarden {
 
@@ -123,6 +124,10 @@ struct MarkdownWebViewWidget::Signals {
     static void webProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
         auto* self = static_cast<MarkdownWebViewWidget*>(data);
         self->loadFailed_ = false;
+        self->answerDeadline_.cancel();
+        self->probing_ = false;
+        self->probeAgain_ = false;
+        ++self->probeSerial_;
         self->coordinator_->webContentProcessDidTerminate();
     }
 
@@ -151,7 +156,7 @@ struct MarkdownWebViewWidget::Signals {
 };
 
 MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Workspace& workspace, Scheduler& scheduler)
-    : Gtk::Box(Gtk::Orientation::VERTICAL) {
+    : Gtk::Box(Gtk::Orientation::VERTICAL), scheduler_(scheduler) {
     contentManager_.reset(webkit_user_content_manager_new());
     webkit_user_content_manager_add_script(contentManager_.get(), pageUserScript());
 
@@ -190,6 +195,7 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Worksp
 }
 
 MarkdownWebViewWidget::~MarkdownWebViewWidget() {
+    answerDeadline_.cancel();
     // A dialog not started yet would open for a pane that is gone.
     if (pendingPrint_) g_source_destroy(pendingPrint_.get());
     g_signal_handlers_disconnect_by_data(webView_.get(), this);
@@ -210,6 +216,56 @@ void MarkdownWebViewWidget::loadHTML(const std::string& html, const std::string&
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_.get(), loadMark_);
     webkit_web_view_load_html(webView_.get(), html.c_str(), baseURI.c_str());
+    // The new page answers by reporting itself ready; probes of the page it replaces no longer count.
+    awaitingLoad_ = true;
+    probing_ = false;
+    probeAgain_ = false;
+    ++probeSerial_;
+    answerDeadline_ = scheduler_.after(MarkdownWebView::Coordinator::answerBound, [this] { stoppedAnswering(); });
+}
+
+void MarkdownWebViewWidget::expectAnswer() {
+    if (awaitingLoad_) return;  // the load's own bound covers what waits for it
+    if (probing_) {
+        probeAgain_ = true;
+        return;
+    }
+    probe();
+}
+
+void MarkdownWebViewWidget::probe() {
+    // Answered once the page has run a frame after everything sent before: a layout that never
+    // ends holds the frame. A page that is not shown draws no frames and answers after a second.
+    static constexpr std::string_view body =
+        "await new Promise(function (resolve) {\n"
+        "    requestAnimationFrame(function () { setTimeout(resolve, 0); });\n"
+        "    setTimeout(resolve, 1000);\n"
+        "});\n"
+        "return 0;";
+    probing_ = true;
+    if (!answerDeadline_.pending()) {
+        answerDeadline_ = scheduler_.after(MarkdownWebView::Coordinator::answerBound, [this] { stoppedAnswering(); });
+    }
+    const AsyncCallback answered = asyncCallback(
+        [this, alive = std::weak_ptr<int>(alive_), serial = probeSerial_](GObject* source, GAsyncResult* result) {
+            GLibPtr<GError> error;
+            const GLibPtr<JSCValue> value(
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+            if (alive.expired() || serial != probeSerial_) return;
+            // Any answer, a failure too, comes from a process that is not stuck.
+            probing_ = false;
+            answerDeadline_.cancel();
+            if (std::exchange(probeAgain_, false)) probe();
+        });
+    webkit_web_view_call_async_javascript_function(webView_.get(), body.data(), static_cast<gssize>(body.size()),
+                                                   nullptr, nullptr, nullptr, nullptr, answered.function,
+                                                   answered.data);
+}
+
+void MarkdownWebViewWidget::stoppedAnswering() {
+    // The engine then reports the process gone, and the coordinator shows the notice.
+    coordinator_->pageStoppedAnswering();
+    webkit_web_view_terminate_web_process(webView_.get());
 }
 
 void MarkdownWebViewWidget::reportWhenReady() {
@@ -231,6 +287,10 @@ void MarkdownWebViewWidget::reportWhenReady() {
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
             const long load = value && jsc_value_is_number(value.get()) ? jsc_value_to_int32(value.get()) : -1;
             if (alive.expired() || load != loadSerial_ || !coordinator_) return;
+            if (std::exchange(awaitingLoad_, false)) {
+                answerDeadline_.cancel();
+                probe();  // the page still has to be laid out and drawn
+            }
             coordinator_->pageReady();
         });
     webkit_web_view_call_async_javascript_function(webView_.get(), body.data(), static_cast<gssize>(body.size()),
@@ -255,6 +315,7 @@ void MarkdownWebViewWidget::callAsyncJavaScript(const std::string& body, const s
     webkit_web_view_call_async_javascript_function(webView_.get(), body.c_str(), static_cast<gssize>(body.size()),
                                                    g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
                                                    finished.function, finished.data);
+    expectAnswer();
 }
 
 void MarkdownWebViewWidget::findStatus(std::function<void(int current, int total)> done) {
@@ -275,6 +336,7 @@ void MarkdownWebViewWidget::findStatus(std::function<void(int current, int total
 void MarkdownWebViewWidget::evaluateJavaScript(const std::string& script) {
     webkit_web_view_evaluate_javascript(webView_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
+    expectAnswer();
 }
 
 void MarkdownWebViewWidget::print() {

@@ -51,6 +51,11 @@ private:
     // Once the page that just committed has been parsed and its script runs, tells the
     // coordinator, provided it is the page of the latest load.
     void reportWhenReady();
+    // The page owes an answer to what it was just sent: it must answer a probe, and draw a frame
+    // after it, within the coordinator's answerBound, or stoppedAnswering ends it.
+    void expectAnswer();
+    void probe();
+    void stoppedAnswering();
 
     GLibPtr<WebKitUserContentManager> contentManager_;
     GLibPtr<WebKitWebView> webView_;  // released before its content manager
@@ -61,6 +66,14 @@ private:
     long loadSerial_ = 0;
     WebKitUserScript* loadMark_ = nullptr;
     GLibPtr<GSource> pendingPrint_;  // the print dialog's start, waiting for the main loop
+    // The watch over the page's answers. A page busy in one task (a script, a layout) answers
+    // nothing, not even the engine, until the task ends: the bound runs on the scheduler here.
+    Scheduler& scheduler_;
+    ScheduledTask answerDeadline_;  // pending while the page owes an answer
+    bool awaitingLoad_ = false;     // the latest load has not reported its page ready
+    bool probing_ = false;          // a probe is out
+    bool probeAgain_ = false;       // more was sent after that probe went out
+    long probeSerial_ = 0;          // answers to probes sent before a load are ignored
     // Page answers arrive later; they check this before touching the widget.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::unique_ptr<MarkdownWebView::Coordinator> coordinator_;

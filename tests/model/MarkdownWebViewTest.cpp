@@ -286,6 +286,38 @@ TEST_F(MarkdownWebViewTest, APageReadyBeforeItsImagesTakesPageCallsAndLeavesTheS
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.4)"));
 }
 
+TEST_F(MarkdownWebViewTest, APageEndedForNotAnsweringShowsTheNoticeUntilTheContentChanges) {
+    settled();
+    scrollFraction = 0.4;
+    view.html = "<p>held</p>";
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>held</p>"));
+    const std::string notice = "load [dark]" + std::string(MarkdownWebView::Coordinator::stoppedAnsweringNotice) +
+                               " @ file:///docs/";
+    coordinator->pageStoppedAnswering();
+    coordinator->webContentProcessDidTerminate();
+    EXPECT_THAT(page.takeCalls(), ElementsAre(notice));
+    page.completeNext(false);  // the call the ended page never answered
+    coordinator->didFinishNavigation();
+    scheduler.advance(1s);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());  // nothing of the content it replaced, no scroll restore
+
+    // The same content again would hold the new page too; a notice page that dies shows the notice again.
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), IsEmpty());
+    coordinator->webContentProcessDidTerminate();
+    EXPECT_THAT(page.takeCalls(), ElementsAre(notice));
+    coordinator->didFinishNavigation();
+
+    // Other content gets a page of its own, and a later death reloads it as any other.
+    view.html = "<p>two</p>";
+    coordinator->update(view);
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>two</p> @ file:///docs/"));
+    coordinator->didFinishNavigation();
+    coordinator->webContentProcessDidTerminate();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>two</p> @ file:///docs/"));
+}
+
 TEST_F(MarkdownWebViewTest, DeadWebProcessReloadsTheLastContentAndItsScrollPosition) {
     settled();
     scrollFraction = 0.4;

@@ -358,6 +358,10 @@ TEST_F(PageScriptTest, FindMarksCaseInsensitiveMatchesWithinTextNodes) {
         {"final sigma", "<p>ΟΔΟΣ</p>", "οδοσ", {"ΟΔΟΣ"}},
         {"astral characters", "<p>a😀B 😀b</p>", "😀b", {"😀B", "😀b"}},
         {"astral character at the end", "<p>a😀 b</p>", "A😀", {"a😀"}},
+        // A long run as the renderer cuts it: a match may cross a cut, or lie within a piece.
+        {"across a cut of a long run", "<p><span class=\"long-word\">xxab<wbr>cdxx<wbr>abcd</span></p>", "abcd",
+         {"abcd", "abcd"}},
+        {"across two cuts", "<p><span class=\"long-word\">xa<wbr>b<wbr>cx</span></p>", "abc", {"abc"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
