@@ -127,6 +127,14 @@ void NavigationState::open(const fs::path& url) {
     openInActivePane(normal);
 }
 
+void NavigationState::openAll(const std::vector<fs::path>& urls) {
+    if (urls.empty()) return;
+    promotionTask_.cancel();
+    // Shown before it is recorded, as open does; the timeline normalises the others itself.
+    setActiveURL(normalizedDocumentPath(urls.back()));
+    history_.recordOpens(urls);
+}
+
 void NavigationState::navigate(const fs::path& url) {
     const fs::path normal = normalizedDocumentPath(url);
     promotionTask_.cancel();
