@@ -33,7 +33,7 @@ DocumentHandover::~DocumentHandover() = default;
 
 void DocumentHandover::hand(std::vector<std::string> arguments, fs::path workingDirectory,
                             std::function<void()> done) {
-    batches_.push_back(Batch{std::move(arguments), std::move(workingDirectory), std::move(done)});
+    batches_.push_back(Batch{std::move(arguments), std::move(workingDirectory), std::move(done), 0, {}, 0});
     // A slice already running or scheduled carries on with the queue, after the batches before
     // this one.
     if (batches_.size() == 1 && !slicing_) runSlice();
@@ -80,7 +80,7 @@ void DocumentHandover::complete() {
         log.notice("Skipped " + std::to_string(batch.skipped - reportedSkips) + " more of the "
                    + std::to_string(batch.arguments.size()) + " files handed over");
     }
-    navigation_.openAll(batch.documents);
+    navigation_.openAll(batch.documents, PathForm::normalized);
     if (batch.done) batch.done();
 }
 

@@ -179,7 +179,7 @@ void FileHistory::recordOpen(const fs::path& url) {
     finishChange();
 }
 
-void FileHistory::recordOpens(const std::vector<fs::path>& urls) {
+void FileHistory::recordOpens(const std::vector<fs::path>& urls, PathForm form) {
     if (urls.empty()) return;
     const Instant now = clock_.now();
     // The batch may name thousands of documents, so finding an entry must not cost a walk of the
@@ -188,7 +188,8 @@ void FileHistory::recordOpens(const std::vector<fs::path>& urls) {
     std::unordered_set<std::string> present;
     for (const HistoryFile& file : files) present.insert(file.id());
     for (const fs::path& url : urls) {
-        fs::path normal = entryName(url);
+        // Normalising reads the file system, several calls for each document.
+        fs::path normal = form == PathForm::normalized ? url : entryName(url);
         if (present.contains(normal.native())) {
             const auto found = std::find_if(files.begin(), files.end(),
                                             [&](const HistoryFile& file) { return file.id() == normal.native(); });

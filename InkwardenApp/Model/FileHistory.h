@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InkwardenApp/Model/DocumentIdentity.h"
 #include "InkwardenApp/Model/HistoryFile.h"
 #include "InkwardenApp/Platform/Preferences.h"
 #include "InkwardenApp/Platform/Scheduler.h"
@@ -63,7 +64,7 @@ public:
     void recordOpen(const std::filesystem::path& url);
     // recordOpen for each of urls in turn, as one change: observers hear of it once and the
     // timeline is saved once. Nothing changes when urls is empty.
-    void recordOpens(const std::vector<std::filesystem::path>& urls);
+    void recordOpens(const std::vector<std::filesystem::path>& urls, PathForm form = PathForm::asGiven);
     // Moves a known document that is not at the front to the front, stamped now; does nothing
     // (no version change, no save) otherwise.
     void promote(const std::filesystem::path& url);

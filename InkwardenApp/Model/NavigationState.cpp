@@ -127,12 +127,12 @@ void NavigationState::open(const fs::path& url) {
     openInActivePane(normal);
 }
 
-void NavigationState::openAll(const std::vector<fs::path>& urls) {
+void NavigationState::openAll(const std::vector<fs::path>& urls, PathForm form) {
     if (urls.empty()) return;
     promotionTask_.cancel();
     // Shown before it is recorded, as open does; the timeline normalises the others itself.
-    setActiveURL(normalizedDocumentPath(urls.back()));
-    history_.recordOpens(urls);
+    setActiveURL(form == PathForm::normalized ? urls.back() : normalizedDocumentPath(urls.back()));
+    history_.recordOpens(urls, form);
 }
 
 void NavigationState::navigate(const fs::path& url) {

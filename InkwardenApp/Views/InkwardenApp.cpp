@@ -51,7 +51,13 @@ void InkwardenApp::makeApplication() {
     application_->signal_startup().connect(sigc::mem_fun(*this, &InkwardenApp::onStartup));
     application_->signal_activate().connect(sigc::mem_fun(*this, &InkwardenApp::onActivate));
     application_->signal_command_line().connect(sigc::mem_fun(*this, &InkwardenApp::onCommandLine), false);
-    application_->signal_open().connect(sigc::mem_fun(*this, &InkwardenApp::onOpen));
+    // Connected to GApplication's own signal: gtkmm's would first wrap every file in a C++ object,
+    // a noticeable pause when the desktop hands over tens of thousands.
+    g_signal_connect(application_->gobj(), "open",
+                     G_CALLBACK(+[](GApplication*, GFile** files, gint count, const gchar*, gpointer self) {
+                         static_cast<InkwardenApp*>(self)->onOpen(files, count);
+                     }),
+                     this);
     application_->signal_shutdown().connect([this] {
         // Files still being checked are recorded, and a timeline change still waiting for its
         // delayed save is written, before the process goes.
@@ -153,13 +159,14 @@ int InkwardenApp::onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>&
     return 0;
 }
 
-void InkwardenApp::onOpen(const std::vector<Glib::RefPtr<Gio::File>>& files, const Glib::ustring&) {
+void InkwardenApp::onOpen(GFile** files, int count) {
     std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (const auto& file : files) {
+    paths.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
         // A file without a local path reaches the check as its address, and is skipped there.
-        const std::string path = file->get_path();
-        paths.push_back(path.empty() ? std::string(file->get_uri()) : path);
+        const GLibPtr<char> path(g_file_get_path(files[i]));
+        const GLibPtr<char> address(path ? nullptr : g_file_get_uri(files[i]));
+        paths.emplace_back(path ? path.get() : address.get());
     }
     handover_->hand(std::move(paths), "/");
     presentWindow();

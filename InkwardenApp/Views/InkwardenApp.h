@@ -41,7 +41,7 @@ private:
     void onStartup();
     void onActivate();
     int onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine);
-    void onOpen(const std::vector<Glib::RefPtr<Gio::File>>& files, const Glib::ustring& hint);
+    void onOpen(GFile** files, int count);
     void presentWindow();
     void showAbout();
     void quit();
