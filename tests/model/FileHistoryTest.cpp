@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,8 @@ struct BatchCase {
     int held;
     std::vector<std::string> batch;
 };
+
+void PrintTo(const BatchCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<std::string> numbered(const char* prefix, int from, int to) {
     std::vector<std::string> names;
