@@ -9,7 +9,11 @@
 //     and for the bare program with the font-less page;
 //   - handover: with a reader running, `inkwarden FILE` as a second process, from its start to
 //     the running reader's frame showing FILE, beside the part of it that the running reader's
-//     own open takes (from the command line arriving to the frame).
+//     own open takes (from the command line arriving to the frame);
+//   - handover of many files: `inkwarden` naming 2,000 small documents, handed to a running
+//     reader, against a new reader started with the same files, each to the frame showing the
+//     last of them; with the moment the second process returns and the longest the running
+//     reader went without drawing a frame meanwhile (it draws every frame while measured).
 //
 // "Painted" is seen from inside each process by the same probe: evaluated into every page as it
 // commits, it watches the article and, once its last element changes, posts after two animation
@@ -60,14 +64,32 @@ constexpr int rounds = 10;
 
 bool exitAfterFirstPaint = true;
 
-void report(const char* what) {
-    std::printf("%s %lld\n", what, static_cast<long long>(g_get_monotonic_time()));
+void report(const char* what, const char* detail = "") {
+    std::printf("%s %lld %s\n", what, static_cast<long long>(g_get_monotonic_time()), detail);
     std::fflush(stdout);
 }
 
-void onPainted(WebKitUserContentManager*, JSCValue*, gpointer) {
-    report("painted");
+void onPainted(WebKitUserContentManager*, JSCValue* value, gpointer) {
+    const inkwarden::GLibPtr<char> text(jsc_value_to_string(value));
+    // The last paragraph drawn, on one line, so that the harness can tell which document it was.
+    std::string line = text ? text.get() : "";
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    report("painted", line.c_str());
     if (exitAfterFirstPaint) _exit(0);  // nothing after the first frame is measured
+}
+
+// Every frame is drawn while this runs, and a wait of more than two frames between two of them is
+// reported: the main loop was held that long.
+gboolean onFrame(GtkWidget*, GdkFrameClock* clock, gpointer) {
+    static gint64 previous = 0;
+    const gint64 now = gdk_frame_clock_get_frame_time(clock);
+    if (previous != 0 && now - previous > 34000) {
+        std::printf("stalled %lld %lld\n", static_cast<long long>(g_get_monotonic_time()),
+                    static_cast<long long>(now - previous));
+        std::fflush(stdout);
+    }
+    previous = now;
+    return G_SOURCE_CONTINUE;
 }
 
 void probeView(WebKitWebView* view) {
@@ -76,6 +98,7 @@ void probeView(WebKitWebView* view) {
     if (probed.insert(manager).second) {
         webkit_user_content_manager_register_script_message_handler(manager, "benchmarkPainted", nullptr);
         g_signal_connect(manager, "script-message-received::benchmarkPainted", G_CALLBACK(onPainted), nullptr);
+        if (g_getenv("LAUNCH_PROBE_FRAMES")) gtk_widget_add_tick_callback(GTK_WIDGET(view), onFrame, nullptr, nullptr);
     }
     webkit_web_view_evaluate_javascript(view, inkwarden::bench::probeScript, -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
@@ -156,6 +179,26 @@ long long nextReport(Child& child, const std::string& what) {
         if (text.rfind(what + " ", 0) == 0) return std::stoll(text.substr(what.size() + 1));
     }
     fail("a measured process ended before it reported \"" + what + "\"");
+}
+
+// The instant (µs, monotonic) child reported a frame whose last paragraph reads text; the longest
+// stall it reported before that goes to longestStall (ms).
+long long nextPainted(Child& child, const std::string& text, double& longestStall) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, child.out)) {
+        std::string report(line);
+        if (!report.empty() && report.back() == '\n') report.pop_back();
+        long long instant = 0;
+        long long stall = 0;
+        int consumed = 0;
+        if (std::sscanf(report.c_str(), "stalled %lld %lld", &instant, &stall) == 2) {
+            longestStall = std::max(longestStall, stall / 1000.0);
+        } else if (std::sscanf(report.c_str(), "painted %lld %n", &instant, &consumed) == 1 &&
+                   report.substr(static_cast<std::size_t>(consumed)) == text) {
+            return instant;
+        }
+    }
+    fail("a measured process ended before it drew \"" + text + "\"");
 }
 
 void finish(Child& child) {
@@ -334,6 +377,47 @@ int runHarness(const char* self) {
     }
     finish(primary);
 
+    // Many files: a new reader with them against a running reader receiving them, in turns.
+    constexpr int manyFiles = 2000;
+    constexpr int manyRounds = 3;
+    fs::create_directories(directory / "many");
+    std::vector<std::string> manyPaths;
+    for (int i = 0; i < manyFiles; ++i) {
+        const fs::path note = directory / "many" / ("note" + std::to_string(i) + ".md");
+        std::ofstream(note) << "# Note " << i << "\n\nNote " << i << " ends here.\n";
+        manyPaths.push_back(note.string());
+    }
+    const std::string lastText = "Note " + std::to_string(manyFiles - 1) + " ends here.";
+    setVariable("LAUNCH_PROBE_FRAMES", "1");
+    std::vector<double> freshMany, handoverMany, handoverReturned, handoverStall;
+    for (int round = 0; round < manyRounds + 1; ++round) {
+        std::vector<std::string> fresh{self, "--probe-app"};
+        fresh.insert(fresh.end(), manyPaths.begin(), manyPaths.end());
+        double ignored = 0;
+        long long start = g_get_monotonic_time();
+        Child reader = spawn(fresh, environment.get());
+        const double freshTime = (nextPainted(reader, lastText, ignored) - start) / 1000.0;
+        finish(reader);
+
+        Child running = spawn({self, "--probe-app", first.string()}, environment.get());
+        nextReport(running, "painted");
+        std::vector<std::string> handed{(bin / "inkwarden").string()};
+        handed.insert(handed.end(), manyPaths.begin(), manyPaths.end());
+        double stall = 0;
+        start = g_get_monotonic_time();
+        Child client = spawn(handed, environment.get());
+        const double handoverTime = (nextPainted(running, lastText, stall) - start) / 1000.0;
+        waitpid(client.pid, nullptr, 0);
+        const double returned = (g_get_monotonic_time() - start) / 1000.0;
+        std::fclose(client.out);
+        finish(running);
+        if (round == 0) continue;  // untimed: the files enter the disk cache
+        freshMany.push_back(freshTime);
+        handoverMany.push_back(handoverTime);
+        handoverReturned.push_back(returned);
+        handoverStall.push_back(stall);
+    }
+
     const double appMedian = median(times[0]), bareMedian = median(times[1]), fontlessMedian = median(times[2]);
     std::printf("launch to first document painted, median of %d new processes:\n", rounds);
     std::printf("  inkwarden FILE                    %8.1f ms\n", appMedian);
@@ -351,6 +435,15 @@ int runHarness(const char* self) {
     std::printf("  second inkwarden FILE to painted  %8.1f ms\n", handoverMedian);
     std::printf("  of which the reader's own open    %8.1f ms\n", paneMedian);
     std::printf("  handover cost                     %8.1f ms (goal: at most 50)\n", handoverMedian - paneMedian);
+    const double freshManyMedian = median(freshMany), handoverManyMedian = median(handoverMany);
+    std::printf("%d files to the last one painted, median of %d:\n", manyFiles, manyRounds);
+    std::printf("  new reader with them              %8.1f ms\n", freshManyMedian);
+    std::printf("  handed to the running reader      %8.1f ms\n", handoverManyMedian);
+    std::printf("  handover ratio                    %8.2f (goal: at most 1.0)\n", handoverManyMedian / freshManyMedian);
+    // Read once the last document is painted: a second process that ended earlier shows as then.
+    std::printf("  second process had returned by    %8.1f ms\n", median(handoverReturned));
+    std::printf("  longest wait for a frame meanwhile %7.1f ms (slowest of %d; 0: never above 34 ms)\n",
+                *std::max_element(handoverStall.begin(), handoverStall.end()), manyRounds);
     return 0;
 }
 

@@ -14,6 +14,10 @@ std::filesystem::path standardizedPath(const std::filesystem::path& path);
 // does not exist is kept as written.
 std::filesystem::path normalizedDocumentPath(const std::filesystem::path& path);
 
+// Whether the paths handed to an operation are normalizedDocumentPath's results already, so that it
+// need not read the file system again to normalise each of them.
+enum class PathForm { asGiven, normalized };
+
 // True when both paths normalise to the same string.
 bool isSameDocument(const std::filesystem::path& a, const std::filesystem::path& b);
 

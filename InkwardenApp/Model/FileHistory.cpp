@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace inkwarden {
@@ -226,6 +228,43 @@ void FileHistory::recordOpen(const fs::path& url) {
     }
     if (files.size() > maximumEntries) files.resize(maximumEntries);
     setFiles(std::move(files));
+    finishChange();
+}
+
+void FileHistory::recordOpens(const std::vector<fs::path>& urls, PathForm form) {
+    if (urls.empty()) return;
+    const Instant now = clock_.now();
+    // The batch may name thousands of documents, so finding an entry must not cost a walk of the
+    // timeline for each: a known document is found by its name, and new ones enter a deque.
+    std::deque<HistoryFile> files(files_.begin(), files_.end());
+    std::unordered_set<std::string> present;
+    for (const HistoryFile& file : files) present.insert(file.id());
+    for (const fs::path& url : urls) {
+        // Normalising reads the file system, several calls for each document.
+        fs::path normal = form == PathForm::normalized ? url : entryName(url);
+        if (present.contains(normal.native())) {
+            const auto found = std::find_if(files.begin(), files.end(),
+                                            [&](const HistoryFile& file) { return file.id() == normal.native(); });
+            found->lastOpened = now;
+        } else {
+            present.insert(normal.native());
+            files.push_front(HistoryFile{std::move(normal), now, std::nullopt});
+        }
+        // Dropped here, not at the end, as recordOpen would: a document pushed out and then named
+        // again enters at the front instead of keeping its old place.
+        if (files.size() > maximumEntries) {
+            present.erase(files.back().id());
+            files.pop_back();
+        }
+    }
+    // Read once for each entry stamped now that stays, rather than for every document named (an
+    // entry stamped at this same instant before the batch is read again, which does no harm).
+    for (HistoryFile& file : files) {
+        if (file.lastOpened == now) {
+            file.creationDate = file.url.is_absolute() ? fileCreationDate(file.url) : std::nullopt;
+        }
+    }
+    setFiles(std::vector<HistoryFile>(std::make_move_iterator(files.begin()), std::make_move_iterator(files.end())));
     finishChange();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InkwardenApp/Model/DocumentIdentity.h"
 #include "InkwardenApp/Model/HistoryFile.h"
 #include "InkwardenApp/Platform/Preferences.h"
 #include "InkwardenApp/Platform/Scheduler.h"
@@ -64,6 +65,9 @@ public:
     // Stamps the document now: a new document enters at the front, a known one keeps its place;
     // its creation date is read again. Then drops entries beyond the first 100.
     void recordOpen(const std::filesystem::path& url);
+    // recordOpen for each of urls in turn, as one change: observers hear of it once and the
+    // timeline is saved once. Nothing changes when urls is empty.
+    void recordOpens(const std::vector<std::filesystem::path>& urls, PathForm form = PathForm::asGiven);
     // Moves a known document that is not at the front to the front, stamped now; does nothing
     // (no version change, no save) otherwise.
     void promote(const std::filesystem::path& url);

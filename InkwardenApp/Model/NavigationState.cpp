@@ -133,6 +133,14 @@ void NavigationState::open(const fs::path& url) {
     openInActivePane(normal);
 }
 
+void NavigationState::openAll(const std::vector<fs::path>& urls, PathForm form) {
+    if (urls.empty()) return;
+    promotionTask_.cancel();
+    // Shown before it is recorded, as open does; the timeline normalises the others itself.
+    setActiveURL(form == PathForm::normalized ? urls.back() : normalizedDocumentPath(urls.back()));
+    history_.recordOpens(urls, form);
+}
+
 void NavigationState::navigate(const fs::path& url) {
     endWalk();
     const fs::path normal = normalizedDocumentPath(url);

@@ -33,9 +33,12 @@ void VirtualScheduler::advance(Duration delta) {
         timer.fn();
         runPosted();
     }
-    now_ = target;
+    // Time spent inside a callback (spend) may have carried the clock past target already.
+    if (target > now_) now_ = target;
     runPosted();
 }
+
+void VirtualScheduler::spend(Duration delta) { now_ += delta; }
 
 std::size_t VirtualScheduler::runPosted() {
     std::size_t count = 0;

@@ -22,6 +22,9 @@ public:
     // Moves the clock forward by delta, running every timer that falls due on the way in order of
     // due time (ties in order of scheduling), each at its own instant, and every posted callback.
     void advance(Duration delta);
+    // Moves the clock forward by delta without running anything, as work on the interface thread
+    // that takes that long does: timers that fall due meanwhile run at the next advance().
+    void spend(Duration delta);
     // Runs posted callbacks, and those they post, until none is left; returns how many ran.
     std::size_t runPosted();
     // Runs posted callbacks as they arrive from other threads until pred holds or timeout passes

@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/BuildSettings.h"
 #include "InkwardenApp/Model/AppFonts.h"
+#include "InkwardenApp/Model/DocumentHandover.h"
 #include "InkwardenApp/Model/FileHistory.h"
 #include "InkwardenApp/Model/NavigationState.h"
 #include "InkwardenApp/Model/PerformanceMetrics.h"
@@ -50,9 +51,17 @@ void InkwardenApp::makeApplication() {
     application_->signal_startup().connect(sigc::mem_fun(*this, &InkwardenApp::onStartup));
     application_->signal_activate().connect(sigc::mem_fun(*this, &InkwardenApp::onActivate));
     application_->signal_command_line().connect(sigc::mem_fun(*this, &InkwardenApp::onCommandLine), false);
-    application_->signal_open().connect(sigc::mem_fun(*this, &InkwardenApp::onOpen));
-    application_->signal_shutdown().connect([] {
-        // A timeline change still waiting for its delayed save is written before the process goes.
+    // Connected to GApplication's own signal: gtkmm's would first wrap every file in a C++ object,
+    // a noticeable pause when the desktop hands over tens of thousands.
+    g_signal_connect(application_->gobj(), "open",
+                     G_CALLBACK(+[](GApplication*, GFile** files, gint count, const gchar*, gpointer self) {
+                         static_cast<InkwardenApp*>(self)->onOpen(files, count);
+                     }),
+                     this);
+    application_->signal_shutdown().connect([this] {
+        // Files still being checked are recorded, and a timeline change still waiting for its
+        // delayed save is written, before the process goes.
+        if (handover_) handover_->finish();
         FileHistory::shared().flushPendingSave();
     });
 }
@@ -103,6 +112,7 @@ void InkwardenApp::onStartup() {
                                      },
                                      [this] { quit(); }});
     Updater::shared().start();
+    handover_ = std::make_unique<DocumentHandover>(NavigationState::shared(), Scheduler::main());
 }
 
 void InkwardenApp::presentWindow() {
@@ -126,6 +136,8 @@ void InkwardenApp::presentWindow() {
 void InkwardenApp::showAbout() { about_.show(application_.get(), window_.get()); }
 
 void InkwardenApp::quit() {
+    // Files handed over just before are opened while the window is still there to show them.
+    if (handover_) handover_->finish();
     // Closing the windows lets each of them finish (a print in progress, the pane's watchers)
     // before the application's hold on the main loop ends; shutdown then saves the timeline.
     for (Gtk::Window* window : application_->get_windows()) window->close();
@@ -137,23 +149,26 @@ void InkwardenApp::onActivate() { presentWindow(); }
 int InkwardenApp::onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine) {
     int argc = 0;
     const GLibPtr<char*> argv(commandLine->get_arguments(argc));
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv.get()[i]);
-    const std::string workingDirectory = commandLine->get_cwd();
-    // Opened first, so that a new window is made with its document and starts reading it while it
-    // is laid out and shown, instead of showing empty and reading afterwards.
-    for (const std::filesystem::path& document : commandLineDocuments(arguments, workingDirectory)) {
-        NavigationState::shared().open(document);
-    }
+    std::vector<std::string> arguments(argv.get() + 1, argv.get() + argc);
+    // The second start that sent them returns once they are open: GApplication answers it when
+    // the last reference to its command line goes.
+    handover_->hand(std::move(arguments), commandLine->get_cwd(), [commandLine] {});
+    // After the first slice, so that a new window is made with its document and starts reading it
+    // while it is laid out and shown, instead of showing empty and reading afterwards.
     presentWindow();
     return 0;
 }
 
-void InkwardenApp::onOpen(const std::vector<Glib::RefPtr<Gio::File>>& files, const Glib::ustring&) {
-    for (const auto& file : files) {
-        const std::string path = file->get_path();
-        if (!path.empty() && hasMarkdownExtension(path)) NavigationState::shared().open(path);
+void InkwardenApp::onOpen(GFile** files, int count) {
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // A file without a local path reaches the check as its address, and is skipped there.
+        const GLibPtr<char> path(g_file_get_path(files[i]));
+        const GLibPtr<char> address(path ? nullptr : g_file_get_uri(files[i]));
+        paths.emplace_back(path ? path.get() : address.get());
     }
+    handover_->hand(std::move(paths), "/");
     presentWindow();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InkwardenApp/Model/CommandLine.h"
+#include "InkwardenApp/Model/DocumentHandover.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Views/AboutWindow.h"
 #include "InkwardenApp/Views/ApplicationActions.h"
@@ -17,7 +18,8 @@ namespace inkwarden {
 
 // The application: a libadwaita application with one document window. Start-up evaluates the
 // telemetry switch, registers the interface fonts and applies the stored appearance before the
-// first window; the command line's Markdown files are then opened in turn, the last one showing.
+// first window; the command line's Markdown files are then opened together (DocumentHandover),
+// the last one showing, and so are the files a second start or the desktop hands over later.
 // Unique on the session bus where there is one, so that a second start hands its files to the
 // running instance; without a bus every start is its own instance.
 class InkwardenApp {
@@ -39,7 +41,7 @@ private:
     void onStartup();
     void onActivate();
     int onCommandLine(const Glib::RefPtr<Gio::ApplicationCommandLine>& commandLine);
-    void onOpen(const std::vector<Glib::RefPtr<Gio::File>>& files, const Glib::ustring& hint);
+    void onOpen(GFile** files, int count);
     void presentWindow();
     void showAbout();
     void quit();
@@ -47,6 +49,7 @@ private:
     Glib::RefPtr<Gtk::Application> application_;
     std::optional<TimePoint> launchStart_;
     std::unique_ptr<ApplicationActions> actions_;
+    std::unique_ptr<DocumentHandover> handover_;
     std::unique_ptr<DocumentWindow> window_;
     AboutPanel about_;
     std::unique_ptr<UpdateDialog> updates_;

@@ -330,6 +330,70 @@ TEST_F(FileHistoryTest, CreationDateIsReadAtEachRecordButNotAtPromotion) {
     EXPECT_EQ(fileCreationDate(root / "never.md"), std::nullopt);
 }
 
+// A batch of openings against the same openings one at a time, on a timeline that already holds
+// `held` documents (h0 at the front); documents are named by number, n for new ones.
+struct BatchCase {
+    const char* name;
+    int held;
+    std::vector<std::string> batch;
+};
+
+void PrintTo(const BatchCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<std::string> numbered(const char* prefix, int from, int to) {
+    std::vector<std::string> names;
+    for (int i = from; i < to; ++i) names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class FileHistoryBatch : public FileHistoryTest, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(FileHistoryBatch, RecordsAsOneByOneWouldInOneChange) {
+    const BatchCase& c = GetParam();
+    FileHistory oneByOne(preferences, scheduler, clock);
+    for (int i = c.held - 1; i >= 0; --i) {
+        history().recordOpen(file("h" + std::to_string(i) + ".md"));
+        oneByOne.recordOpen(file("h" + std::to_string(i) + ".md"));
+        clock.advance(1s);
+    }
+    std::vector<fs::path> batch;
+    for (const std::string& name : c.batch) batch.push_back(file(name + ".md"));
+    clock.advance(1min);
+    std::vector<FileHistory::Field> fields;
+    history().changed().connect([&](FileHistory::Field field) { fields.push_back(field); });
+
+    history().recordOpens(batch);
+    for (const fs::path& path : batch) oneByOne.recordOpen(path);
+    EXPECT_EQ(history().files(), oneByOne.files());
+    EXPECT_THAT(fields, ElementsAre(FileHistory::Field::files, FileHistory::Field::groupedFiles,
+                                    FileHistory::Field::version));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileHistory, FileHistoryBatch,
+    ::testing::Values(BatchCase{"NewDocumentsEnterInOrder", 0, {"a", "b", "c"}},
+                      BatchCase{"KnownDocumentsKeepTheirPlace", 5, {"h3", "n0", "h0", "n1"}},
+                      BatchCase{"RepeatsWithinTheBatchKeepTheirFirstPlace", 2, {"n0", "n1", "n0", "h1", "n1"}},
+                      BatchCase{"MoreThanTheTimelineHoldsKeepsTheLastHundred", 40, numbered("n", 0, 250)},
+                      // h99 is stamped at the back, pushed out by n0, and then enters at the front again.
+                      BatchCase{"ADocumentPushedOutAndNamedAgainReturnsAtTheFront", 100, {"h99", "n0", "h99", "h98"}},
+                      BatchCase{"AFullTimelineFillsWithKnownAndNew", 100,
+                                joined({numbered("n", 0, 60), numbered("h", 0, 30), numbered("n", 60, 90)})}),
+    test::CaseName());
+
+TEST_F(FileHistoryTest, AnEmptyBatchChangesNothing) {
+    history().recordOpen(file("a.md"));
+    const std::int64_t version = history().version();
+    history().recordOpens({});
+    EXPECT_EQ(history().version(), version);
+}
+
 TEST(HistoryFile, DisplayNameDropsOneMarkdownSuffix) {
     const struct {
         const char* path;
