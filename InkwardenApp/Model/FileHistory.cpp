@@ -231,7 +231,7 @@ void FileHistory::recordOpen(const fs::path& url) {
     finishChange();
 }
 
-void FileHistory::recordOpens(const std::vector<fs::path>& urls, PathForm form) {
+void FileHistory::recordOpens(const std::vector<fs::path>& urls, PathForm form, LastOfBatch last) {
     if (urls.empty()) return;
     const Instant now = clock_.now();
     // The batch may name thousands of documents, so finding an entry must not cost a walk of the
@@ -239,9 +239,11 @@ void FileHistory::recordOpens(const std::vector<fs::path>& urls, PathForm form) 
     std::deque<HistoryFile> files(files_.begin(), files_.end());
     std::unordered_set<std::string> present;
     for (const HistoryFile& file : files) present.insert(file.id());
+    std::string lastID;
     for (const fs::path& url : urls) {
         // Normalising reads the file system, several calls for each document.
         fs::path normal = form == PathForm::normalized ? url : entryName(url);
+        lastID = normal.native();
         if (present.contains(normal.native())) {
             const auto found = std::find_if(files.begin(), files.end(),
                                             [&](const HistoryFile& file) { return file.id() == normal.native(); });
@@ -256,6 +258,11 @@ void FileHistory::recordOpens(const std::vector<fs::path>& urls, PathForm form) 
             present.erase(files.back().id());
             files.pop_back();
         }
+    }
+    if (last == LastOfBatch::comesToTheFront) {
+        const auto found =
+            std::find_if(files.begin(), files.end(), [&](const HistoryFile& file) { return file.id() == lastID; });
+        if (found != files.end()) std::rotate(files.begin(), found, found + 1);
     }
     // Read once for each entry stamped now that stays, rather than for every document named (an
     // entry stamped at this same instant before the batch is read again, which does no harm).

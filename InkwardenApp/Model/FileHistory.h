@@ -65,9 +65,13 @@ public:
     // Stamps the document now: a new document enters at the front, a known one keeps its place;
     // its creation date is read again. Then drops entries beyond the first 100.
     void recordOpen(const std::filesystem::path& url);
+    // Where the last document of a batch goes when it was known already.
+    enum class LastOfBatch { keepsItsPlace, comesToTheFront };
     // recordOpen for each of urls in turn, as one change: observers hear of it once and the
-    // timeline is saved once. Nothing changes when urls is empty.
-    void recordOpens(const std::vector<std::filesystem::path>& urls, PathForm form = PathForm::asGiven);
+    // timeline is saved once; with comesToTheFront the last of them then leads the timeline.
+    // Nothing changes when urls is empty.
+    void recordOpens(const std::vector<std::filesystem::path>& urls, PathForm form = PathForm::asGiven,
+                     LastOfBatch last = LastOfBatch::keepsItsPlace);
     // Moves a known document that is not at the front to the front, stamped now; does nothing
     // (no version change, no save) otherwise.
     void promote(const std::filesystem::path& url);

@@ -135,10 +135,12 @@ void NavigationState::open(const fs::path& url) {
 
 void NavigationState::openAll(const std::vector<fs::path>& urls, PathForm form) {
     if (urls.empty()) return;
+    endWalk();
     promotionTask_.cancel();
-    // Shown before it is recorded, as open does; the timeline normalises the others itself.
+    // Shown before it is recorded, as open does; the timeline normalises the others itself. The
+    // document shown leads the timeline, where the reader looks for what was just handed over.
     setActiveURL(form == PathForm::normalized ? urls.back() : normalizedDocumentPath(urls.back()));
-    history_.recordOpens(urls, form);
+    history_.recordOpens(urls, form, FileHistory::LastOfBatch::comesToTheFront);
 }
 
 void NavigationState::navigate(const fs::path& url) {

@@ -131,8 +131,9 @@ public:
     // promotion.
     void open(const std::filesystem::path& url);
     // open for each of urls in turn, as documents handed in together: all are recorded in one
-    // timeline change and only the last is shown, so that the panes and the sidebar update once
-    // however many there are. Does nothing when urls is empty.
+    // timeline change and only the last is shown, and leads the timeline even when it was known,
+    // so that the panes and the sidebar update once however many there are. Does nothing when
+    // urls is empty.
     void openAll(const std::vector<std::filesystem::path>& urls, PathForm form = PathForm::asGiven);
     // Opens a document chosen in the timeline or by Next / Previous File: drops the keyboard
     // selection, shows and records it, and promotes it 120 ms later unless another opening

@@ -4,6 +4,7 @@
 #include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <gtk/gtk.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/separator.h>
 
 #include <initializer_list>
@@ -113,6 +114,16 @@ AboutWindow::AboutWindow() {
     set_titlebar(titlebar_);
     handle_.set_child(content_);
     set_child(handle_);
+    // Escape closes it, as it closes every panel and dialog of the desktop.
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [this](guint keyval, guint, Gdk::ModifierType) {
+            if (keyval != GDK_KEY_Escape) return false;
+            close();
+            return true;
+        },
+        false);
+    add_controller(keys);
 }
 
 void AboutWindow::buildHeader() {

@@ -81,15 +81,17 @@ void HistorySidebar::buildHeader() {
     clearButtons_.set_halign(Gtk::Align::CENTER);
     clearButtons_.append(cancelClear_);
     clearButtons_.append(confirmClear_);
-    confirmClear_.add_css_class("suggested-action");
+    confirmClear_.add_css_class("destructive-action");
     clearBox_.add_css_class("clear-confirmation");
     clearBox_.append(clearQuestion_);
     clearBox_.append(clearButtons_);
     clearPopover_.set_child(clearBox_);
     clearPopover_.set_position(Gtk::PositionType::BOTTOM);
     clearPopover_.set_parent(clearButton_);
-    // Return clears and Escape cancels, wherever the focus is inside the popover.
+    // Return clears and Escape cancels, wherever the focus is inside the popover: in the capture
+    // phase, before the focused button (Cancel) would take Return for itself.
     auto popoverKeys = Gtk::EventControllerKey::create();
+    popoverKeys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     popoverKeys->signal_key_pressed().connect(
         [this](guint keyval, guint, Gdk::ModifierType state) {
             switch (keyChord(keyval, state)) {

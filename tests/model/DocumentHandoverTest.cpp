@@ -85,6 +85,19 @@ TEST_F(DocumentHandoverTest, OpensTheReadableFilesInOrderInOneChangeShowsTheLast
                                       "Skipped folder.md: Is a directory"));
 }
 
+// A document handed over that the timeline knows already comes to its front, and shows.
+TEST_F(DocumentHandoverTest, AKnownDocumentHandedOverLeadsTheTimeline) {
+    const fs::path a = file("a.md"), b = file("b.md"), c = file("c.md");
+    for (const fs::path& path : {a, b, c}) history.recordOpen(path);
+    const int before = timelineChanges;
+    DocumentHandover handover(navigation, scheduler);
+    handover.hand({"c.md", "a.md"}, root, [] {});
+    settle(handover);
+    EXPECT_THAT(timeline(), ElementsAre("a.md", "c.md", "b.md"));
+    EXPECT_EQ(navigation.currentURL(), a);
+    EXPECT_EQ(timelineChanges, before + 1);
+}
+
 // Checking a file costs the interface thread this long here; a slow disk or network folder.
 constexpr Duration checkCost = 300us;
 

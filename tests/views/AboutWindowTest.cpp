@@ -1,6 +1,7 @@
 #include "InkwardenApp/Views/AboutWindow.h"
 
 #include "support/MainLoop.h"
+#include "views/ControllerEvents.h"
 #include "views/GtkmmSetup.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,14 @@ TEST_F(AboutWindowTest, SecondRequestBringsTheSamePanelForward) {
     panel.show(nullptr, nullptr);
     EXPECT_EQ(panel.window(), first);
     EXPECT_TRUE(panel.window()->showAcknowledgments());
+}
+
+TEST_F(AboutWindowTest, EscapeClosesThePanel) {
+    AboutPanel panel;
+    panel.show(nullptr, nullptr);
+    ASSERT_TRUE(test::pressKeyOn(GTK_WIDGET(panel.window()->gobj()), GDK_KEY_Escape));
+    test::dispatchPendingEvents();
+    EXPECT_TRUE(panel.window() == nullptr || !panel.window()->is_visible());
 }
 
 TEST_F(AboutWindowTest, ClosedPanelReopensFolded) {
