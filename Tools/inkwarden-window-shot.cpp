@@ -10,6 +10,7 @@
 //   filter        the timeline filter in keyboard mode with text and a keyboard selection
 //   split         two documents side by side, the split pane active (badges and accent strip)
 //   empty         no document: the window's empty state
+//   split-find    split view with the primary pane active and its find bar open on a query
 //   split-empty   split view without a second document: the split's empty state
 //   shortcuts     the keyboard shortcut card over the dimmed window
 // Nothing is read from or written to the user's preferences. Needs an X display (xvfb-run).
@@ -103,6 +104,13 @@ bool enterScene(NavigationState& nav, const std::string& scene, const fs::path& 
         nav.open(docs / timeline[1].path);
         return true;
     }
+    if (scene == "split-find") {
+        nav.openSplit();
+        nav.open(docs / timeline[1].path);
+        nav.setActivePane(ActivePane::primary);
+        nav.setShowFindBar(true);
+        return true;
+    }
     if (scene == "split-empty") {
         nav.openSplit();
         return true;
@@ -192,6 +200,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "inkwarden-window-shot: unknown scene %s\n%s", scene.c_str(), usage);
         return 2;
     }
+    if (scene == "split-find") window.content().primaryPane()->findField().set_text("the");
 
     Shot shot{&window, arguments[2], GLibPtr<GMainLoop>(g_main_loop_new(nullptr, FALSE))};
     g_timeout_add(100, waitForPages, &shot);
