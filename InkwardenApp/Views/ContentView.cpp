@@ -410,9 +410,12 @@ void ContentView::updateHelpOverlay() {
     if (shown && !shortcutCard_) {
         shortcutCard_ = std::make_unique<ShortcutOverlay>();
         add_overlay(*shortcutCard_);
+        shortcutCard_->grab_focus();
     } else if (!shown && shortcutCard_) {
+        const bool cardHadFocus = holdsFocus(*shortcutCard_);
         remove_overlay(*shortcutCard_);
         shortcutCard_.reset();
+        if (cardHadFocus) focusActivePage();
     }
 }
 

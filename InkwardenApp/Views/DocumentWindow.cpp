@@ -14,6 +14,17 @@ DocumentWindow::DocumentWindow(NavigationState& nav, AppearanceSettings& appeara
     installKeyMonitor(*this, nav);
     // A menu command leaves the keyboard on the menu button, where j and k do nothing: it goes
     // back to the page once the menu has closed and GTK has put it on the button.
+    // The card's dim layer covers the content; the header bar dims with it.
+    nav.changed().connect(sigc::track_obj(
+        [this, &nav](NavigationState::Field field) {
+            if (field != NavigationState::Field::showHelpOverlay) return;
+            if (nav.showHelpOverlay()) {
+                header_.add_css_class("help-dimmed");
+            } else {
+                header_.remove_css_class("help-dimmed");
+            }
+        },
+        *this));
     primaryMenu_.onClosed = [this] {
         if (holdsFocus(primaryMenu_.button()) || windowFocusIsEmpty(content_)) content_.focusActivePage();
     };

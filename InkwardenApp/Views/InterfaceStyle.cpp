@@ -315,12 +315,20 @@ separator.split-divider {
 .help-dim {
     background-color: alpha(black, 0.3);
 }
+headerbar.help-dimmed {
+    filter: brightness(0.7);
+}
+/* Opaque, in the colours libadwaita gives raised surfaces: the page must not show through. */
 .shortcut-card {
     padding: 32px;
     border-radius: 16px;
-    background-color: alpha(@window_bg_color, 0.85);
+    background-color: @popover_bg_color;
+    color: @popover_fg_color;
     border: 1px solid alpha(currentColor, 0.08);
     box-shadow: 0 10px 40px alpha(black, 0.2);
+}
+.shortcut-card:focus-visible {
+    outline: none;
 }
 .dark .shortcut-card {
     box-shadow: 0 10px 40px alpha(black, 0.5);

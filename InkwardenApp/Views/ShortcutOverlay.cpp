@@ -3,23 +3,20 @@
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/InterfaceStyle.h"
 
+#include <gtkmm/grid.h>
+
 #include <algorithm>
 
 namespace inkwarden {
 
 namespace {
 
-// The caps of every row end on one right edge, so the descriptions start in one column.
-constexpr int capsColumnWidth = 90;
-
-Gtk::Box& makeRow(const ShortcutRow& shortcut) {
-    auto& row = *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
-    row.add_css_class("shortcut-row");
-    auto& capsColumn = *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
-    capsColumn.set_size_request(capsColumnWidth, -1);
+// One row of a section's grid: the caps right-aligned in the first column, so that every
+// description of the section starts in the second.
+void addRow(Gtk::Grid& grid, int line, const ShortcutRow& shortcut) {
     auto& caps = *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 3);
+    caps.add_css_class("shortcut-row");
     caps.set_halign(Gtk::Align::END);
-    caps.set_hexpand(true);
     caps.set_valign(Gtk::Align::CENTER);
     std::string spoken;
     for (const std::string& key : shortcut.keys) {
@@ -28,14 +25,12 @@ Gtk::Box& makeRow(const ShortcutRow& shortcut) {
         caps.append(cap);
         spoken += (spoken.empty() ? "" : ", ") + key;
     }
-    capsColumn.append(caps);
     auto& description = *Gtk::make_managed<Gtk::Label>(shortcut.description);
     description.add_css_class("shortcut-description");
     description.set_xalign(0);
-    row.append(capsColumn);
-    row.append(description);
-    setAccessibleLabel(row, shortcut.description + ": " + spoken);
-    return row;
+    setAccessibleLabel(caps, shortcut.description + ": " + spoken);
+    grid.attach(caps, 0, line);
+    grid.attach(description, 1, line);
 }
 
 }  // namespace
@@ -48,13 +43,18 @@ const std::vector<ShortcutSection>& shortcutSections() {
           {{"Space"}, "Page down"},
           {{"Shift+Space"}, "Page up"},
           {{"g g"}, "Top"},
-          {{"G"}, "Bottom"}}},
+          {{"G"}, "Bottom"},
+          {{",", "."}, "Previous / next heading"},
+          {{"<", ">"}, "Previous / next main heading"}}},
         {"App",
          {{{"Ctrl+K"}, "Filter timeline"},
           {{"Ctrl+O"}, "Open file"},
           {{"Ctrl+D"}, "Toggle split"},
           {{"Ctrl+W"}, "Close pane"},
           {{"Ctrl+F"}, "Find in document"},
+          {{"Ctrl+P"}, "Print"},
+          {{"Ctrl+Shift+C"}, "Copy document"},
+          {{"Ctrl+[", "Ctrl+]"}, "Previous / next file"},
           {{"Ctrl+/"}, "Toggle sidebar"},
           {{"?"}, "This help"}}},
     };
@@ -80,10 +80,19 @@ ShortcutOverlay::ShortcutOverlay() : Gtk::Box(Gtk::Orientation::VERTICAL, 24) {
         heading.add_css_class("shortcut-section-title");
         heading.set_xalign(0);
         column.append(heading);
-        for (const ShortcutRow& row : section.rows) column.append(makeRow(row));
+        auto& grid = *Gtk::make_managed<Gtk::Grid>();
+        grid.set_column_spacing(12);
+        grid.set_row_spacing(8);
+        for (std::size_t line = 0; line < section.rows.size(); ++line) {
+            addRow(grid, static_cast<int>(line), section.rows[line]);
+        }
+        column.append(grid);
         sections_.append(column);
     }
     append(sections_);
+    // The card takes the keyboard while it shows, so that a screen reader reads it and the
+    // keys of what lies under it wait; Escape or ? closes it.
+    set_focusable(true);
 }
 
 }  // namespace inkwarden

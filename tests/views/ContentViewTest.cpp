@@ -16,6 +16,8 @@
 #include <gtk/gtk.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include <memory>
 #include <stdexcept>
@@ -455,6 +457,48 @@ TEST_F(ContentViewTest, ShortcutCardShowsOverADimmedWindowThatClosesItOnAClick) 
     EXPECT_FALSE(nav.showHelpOverlay());
     EXPECT_EQ(content.shortcutOverlay(), nullptr);
     EXPECT_FALSE(content.dimLayer().get_visible());
+}
+
+// The card over a document: it takes the keyboard and dims the header bar too, every description
+// of a section starts in one column, and closing it gives the keyboard back to the page.
+TEST_F(ContentViewTest, ShortcutCardHoldsTheKeyboardAndListsItsKeysInColumns) {
+    nav.open(first);
+    DocumentWindow window(nav, appearance, services());
+    window.present();
+    const auto until = [&](const std::function<bool()>& done) {
+        return test::iterateMainLoopUntil(done, std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(until([&] { return pageHasFocus(window.content().primaryPane()); }));
+    nav.setShowHelpOverlay(true);
+    ShortcutOverlay* card = window.content().shortcutOverlay();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(holdsFocus(*card));
+    EXPECT_TRUE(window.get_titlebar()->has_css_class("help-dimmed"));
+
+    ASSERT_TRUE(until([&] { return card->get_width() > 0; }));
+    std::map<std::string, double> starts;  // description -> x in the card
+    std::vector<std::string> descriptions;
+    const std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& widget) {
+        if (widget.has_css_class("shortcut-description")) {
+            double x = 0, y = 0;
+            widget.translate_coordinates(*card, 0, 0, x, y);
+            const std::string text = static_cast<Gtk::Label&>(widget).get_text();
+            starts[text] = x;
+            descriptions.push_back(text);
+        }
+        for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) collect(*child);
+    };
+    collect(*card);
+    EXPECT_EQ(starts.at("Scroll down / up"), starts.at("Page up"));
+    EXPECT_EQ(starts.at("Filter timeline"), starts.at("Copy document"));
+    for (const char* listed : {"Previous / next heading", "Previous / next main heading", "Print", "Copy document",
+                               "Previous / next file"}) {
+        EXPECT_TRUE(starts.contains(listed)) << listed;
+    }
+
+    nav.setShowHelpOverlay(false);
+    EXPECT_FALSE(window.get_titlebar()->has_css_class("help-dimmed"));
+    EXPECT_TRUE(until([&] { return pageHasFocus(window.content().primaryPane()); }));
 }
 
 TEST_F(ContentViewTest, HeaderBarControlsHaveNamesAScreenReaderCanSay) {
