@@ -164,7 +164,9 @@ void HistorySidebar::buildList() {
     list_.add_css_class("timeline-list");
     list_.set_selection_mode(Gtk::SelectionMode::NONE);
     list_.set_activate_on_single_click(true);
-    list_.set_can_focus(false);
+    // The rows take the focus one by one (the arrow keys walk them, Return opens); the list
+    // itself is no stop of its own.
+    list_.set_focusable(false);
     setAccessibleLabel(list_, "Timeline");
     list_.set_sort_func([](Gtk::ListBoxRow* a, Gtk::ListBoxRow* b) {
         return static_cast<TimelineRow*>(a)->order - static_cast<TimelineRow*>(b)->order;

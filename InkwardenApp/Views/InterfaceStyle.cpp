@@ -254,6 +254,11 @@ separator.split-divider {
 .history-sidebar .row-line {
     padding: 7px 6px;
 }
+/* The keyboard's place among the rows, visible on the green panel. */
+.history-sidebar row.timeline-row:focus-visible .row-line {
+    box-shadow: inset 0 0 0 2px alpha(white, 0.7);
+    border-radius: 6px;
+}
 /* The keyboard selection's mark: 2 px of white 0.6, 6 px from the row's leading edge (the
    background starts 4 px in), over the selection fill. */
 .history-sidebar .row-line.marked {

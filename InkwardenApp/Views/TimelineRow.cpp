@@ -17,9 +17,10 @@ std::string accessibleName(const HistoryFile& entry) { return entry.displayName(
 
 TimelineRow::TimelineRow(const HistoryFile& entry) : entry_(entry) {
     add_css_class("timeline-row");
-    // A click must not take the keyboard focus: it would end the filter's keyboard mode before
-    // the row could open its document.
-    set_focusable(false);
+    // Tab and the arrow keys reach the rows; a click must not take the keyboard focus, which
+    // would end the filter's keyboard mode before the row could open its document.
+    set_focusable(true);
+    set_focus_on_click(false);
 
     indicator_.add_css_class("row-indicator");
     indicator_.set_size_request(3, 32);

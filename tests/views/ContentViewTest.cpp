@@ -142,6 +142,33 @@ TEST_F(ContentViewTest, TheShownDocumentHoldsTheKeyboard) {
     page.reset();
 }
 
+// The timeline's rows by keyboard alone, with real key presses: Tab reaches them, the arrow keys
+// walk them in the order shown, and Return opens the one with the focus.
+TEST_F(ContentViewTest, TheKeyboardWalksTheTimelineRows) {
+    nav.open(second);
+    nav.open(first);
+    ContentView content(nav, appearance, services());
+    showAndWaitFor(content, "The first document.");
+    HistorySidebar& sidebar = content.sidebar();
+    const auto rowHasFocus = [&](const fs::path& url) { return holdsFocus(*sidebar.row(url.native())); };
+    sidebar.row(first.native())->grab_focus();
+    ASSERT_TRUE(rowHasFocus(first));
+    page->sendKey("Down");
+    page->runUntil([&] { return rowHasFocus(second); }, "Down moves to the next row");
+    page->sendKey("Up");
+    page->runUntil([&] { return rowHasFocus(first); }, "Up moves back");
+    page->sendKey("Down");
+    page->runUntil([&] { return rowHasFocus(second); }, "Down again");
+    page->sendKey("Return");
+    page->runUntil([&] { return nav.currentURL() == second; }, "Return opens the row");
+
+    // From the header's "Clear", Tab leads on into the rows.
+    sidebar.clearButton().grab_focus();
+    page->sendKey("Tab");
+    page->runUntil([&] { return rowHasFocus(second) || rowHasFocus(first); }, "Tab from Clear reaches a row");
+    page.reset();
+}
+
 // A command chosen from the primary menu leaves the keyboard on the page, not on the menu button.
 TEST_F(ContentViewTest, TheKeyboardReturnsToThePageAfterAMenuCommand) {
     nav.open(first);
