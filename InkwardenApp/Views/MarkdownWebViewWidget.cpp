@@ -6,6 +6,7 @@
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/HeapCallback.h"
 
+#include <glibmm/main.h>
 #include <webkit/webkit.h>
 
 #include <array>
@@ -178,6 +179,20 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Worksp
     g_signal_connect(webView, "web-process-terminated", G_CALLBACK(Signals::webProcessTerminated), this);
     g_signal_connect(webView, "context-menu", G_CALLBACK(Signals::contextMenu), this);
 
+    // Tab past the page's last link gives the keyboard to a text view that WebKit keeps inside the
+    // web view, unseen: the reading keys then went nowhere (it counts as typing) and Tab never
+    // came back out. The page takes the keyboard back, as if Tab had wrapped around it.
+    signal_map().connect([this] {
+        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_.get()));
+        if (!root || focusWatch_) return;
+        focusWatchRoot_ = GTK_WIDGET(root);
+        focusWatch_ = g_signal_connect_swapped(root, "notify::focus-widget", G_CALLBACK(+[](gpointer data) {
+                                                   static_cast<MarkdownWebViewWidget*>(data)->keepFocusOnPage();
+                                               }),
+                                               this);
+    });
+    signal_unmap().connect([this] { stopWatchingFocus(); });
+
     coordinator_ = std::make_unique<MarkdownWebView::Coordinator>(view, static_cast<WebPage&>(*this), workspace,
                                                                   scheduler, buildPage);
 
@@ -194,7 +209,22 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Worksp
     }
 }
 
+void MarkdownWebViewWidget::stopWatchingFocus() {
+    if (focusWatch_) g_signal_handler_disconnect(focusWatchRoot_, focusWatch_);
+    focusWatch_ = 0;
+    focusWatchRoot_ = nullptr;
+}
+
+void MarkdownWebViewWidget::keepFocusOnPage() {
+    GtkWidget* page = GTK_WIDGET(webView_.get());
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(focusWatchRoot_));
+    if (!focus || focus == page || !gtk_widget_is_ancestor(focus, page)) return;
+    // Not from inside the notification that the focus is moving.
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { gtk_widget_grab_focus(GTK_WIDGET(webView_.get())); }, *this));
+}
+
 MarkdownWebViewWidget::~MarkdownWebViewWidget() {
+    stopWatchingFocus();
     answerDeadline_.cancel();
     // A dialog not started yet would open for a pane that is gone.
     if (pendingPrint_) g_source_destroy(pendingPrint_.get());

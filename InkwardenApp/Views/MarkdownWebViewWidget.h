@@ -56,6 +56,8 @@ private:
     void expectAnswer();
     void probe();
     void stoppedAnswering();
+    void keepFocusOnPage();
+    void stopWatchingFocus();
 
     GLibPtr<WebKitUserContentManager> contentManager_;
     GLibPtr<WebKitWebView> webView_;  // released before its content manager
@@ -70,6 +72,8 @@ private:
     // nothing, not even the engine, until the task ends: the bound runs on the scheduler here.
     Scheduler& scheduler_;
     ScheduledTask answerDeadline_;  // pending while the page owes an answer
+    GtkWidget* focusWatchRoot_ = nullptr;  // the window whose focus is watched while shown
+    gulong focusWatch_ = 0;
     bool awaitingLoad_ = false;     // the latest load has not reported its page ready
     bool probing_ = false;          // a probe is out
     bool probeAgain_ = false;       // more was sent after that probe went out

@@ -126,6 +126,14 @@ TEST_F(ContentViewTest, TheShownDocumentHoldsTheKeyboard) {
     showAndWaitFor(content, "The first document.");
     installKeyMonitor(*Glib::wrap(page->window()), nav);
     page->runUntil([&] { return pageHasFocus(content.primaryPane()); }, "the page takes the keyboard at start");
+    // Tab past the page's end (it has no links) comes back to the page, where j still scrolls.
+    for (int i = 0; i < 3; ++i) {
+        page->sendKey("Tab");
+        test::iterateMainLoopFor(std::chrono::milliseconds(100));
+        page->runUntil([&] { return pageHasFocus(content.primaryPane()) && !isTyping(content); },
+                       "Tab past the end of the page keeps the keyboard on the page");
+        EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(page->window())), GTK_WIDGET(content.primaryPane()->webView().webView()));
+    }
 
     nav.openSplit();
     nav.open(second);
