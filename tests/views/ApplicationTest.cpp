@@ -220,9 +220,9 @@ std::vector<std::string> readAccessibleNames(const std::string& address, std::si
     }
     GVariantIter* ownerIterator = nullptr;
     g_variant_get(owners.get(), "(as)", &ownerIterator);
-    const char* owner = nullptr;
-    while (g_variant_iter_loop(ownerIterator, "&s", &owner)) {
-        if (owner[0] == ':') waiting.emplace_back(owner, "/org/a11y/atspi/accessible/root");
+    const char* connection = nullptr;
+    while (g_variant_iter_loop(ownerIterator, "&s", &connection)) {
+        if (connection[0] == ':') waiting.emplace_back(connection, "/org/a11y/atspi/accessible/root");
     }
     g_variant_iter_free(ownerIterator);
     std::size_t visited = 0;
