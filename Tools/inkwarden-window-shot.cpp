@@ -10,6 +10,7 @@
 //   filter        the timeline filter in keyboard mode with text and a keyboard selection
 //   split         two documents side by side, the split pane active (badges and accent strip)
 //   empty         no document: the window's empty state
+//   timeline-keyboard  the timeline with the keyboard on its second row
 //   split-find    split view with the primary pane active and its find bar open on a query
 //   split-empty   split view without a second document: the split's empty state
 //   shortcuts     the keyboard shortcut card over the dimmed window
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,7 @@ struct Shot {
     fs::path output;
     GLibPtr<GMainLoop> loop;
     int status = 1;
+    std::function<void()> beforeCapture;  // the scene's last step, once every page has loaded
 };
 
 // Brings the window into scene; false for an unknown scene.
@@ -104,6 +107,7 @@ bool enterScene(NavigationState& nav, const std::string& scene, const fs::path& 
         nav.open(docs / timeline[1].path);
         return true;
     }
+    if (scene == "timeline-keyboard") return true;
     if (scene == "split-find") {
         nav.openSplit();
         nav.open(docs / timeline[1].path);
@@ -152,6 +156,7 @@ gboolean capture(gpointer data) {
 gboolean waitForPages(gpointer data) {
     Shot& shot = *static_cast<Shot*>(data);
     if (anyPageLoading(GTK_WIDGET(shot.window->gobj()))) return G_SOURCE_CONTINUE;
+    if (shot.beforeCapture) shot.beforeCapture();
     // The page paints, highlights its code and loads its fonts after the load; the sidebar and
     // the find bar finish their 150 ms transitions.
     g_timeout_add(2500, capture, data);
@@ -200,9 +205,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "inkwarden-window-shot: unknown scene %s\n%s", scene.c_str(), usage);
         return 2;
     }
-    if (scene == "split-find") window.content().primaryPane()->findField().set_text("the");
-
     Shot shot{&window, arguments[2], GLibPtr<GMainLoop>(g_main_loop_new(nullptr, FALSE))};
+    if (scene == "split-find") window.content().primaryPane()->findField().set_text("the");
+    if (scene == "timeline-keyboard") {
+        // The keyboard on the second row, as after Tab and Down, once the window has settled (its
+        // page takes the keyboard when it maps); GTK draws the ring for a keyboard it has seen used.
+        shot.beforeCapture = [&window, row = (docs / timeline[1].path).native()] {
+            window.content().sidebar().row(row)->grab_focus();
+            gtk_window_set_focus_visible(GTK_WINDOW(window.gobj()), TRUE);
+        };
+    }
+
     g_timeout_add(100, waitForPages, &shot);
     g_main_loop_run(shot.loop.get());
     return shot.status;
