@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "inkwarden-window-shot: unknown scene %s\n%s", scene.c_str(), usage);
         return 2;
     }
-    Shot shot{&window, arguments[2], GLibPtr<GMainLoop>(g_main_loop_new(nullptr, FALSE))};
+    Shot shot{&window, arguments[2], GLibPtr<GMainLoop>(g_main_loop_new(nullptr, FALSE)), 1, {}};
     if (scene == "split-find") window.content().primaryPane()->findField().set_text("the");
     if (scene == "timeline-keyboard") {
         // The keyboard on the second row, as after Tab and Down, once the window has settled (its
