@@ -398,9 +398,17 @@ void HistorySidebar::applyFilter() {
 void HistorySidebar::orderChildrenAsShown() {
     // A screen reader walks the list's widgets in the order they were added, with each group's
     // title after the rows: laid out in the order shown, it reads a title before its rows.
+    // Each change of the timeline or the filter comes here: only what is out of place moves.
+    GtkWidget* list = GTK_WIDGET(list_.gobj());
+    GtkWidget* previous = nullptr;
+    const auto place = [&](GtkWidget* child) {
+        const GtkWidget* expected = previous ? gtk_widget_get_next_sibling(previous) : gtk_widget_get_first_child(list);
+        if (child != expected) gtk_widget_insert_after(child, list, previous);
+        previous = child;
+    };
     for (int index = 0; Gtk::ListBoxRow* row = list_.get_row_at_index(index); ++index) {
-        if (Gtk::Widget* header = row->get_header()) gtk_widget_insert_before(header->gobj(), GTK_WIDGET(list_.gobj()), nullptr);
-        gtk_widget_insert_before(GTK_WIDGET(row->gobj()), GTK_WIDGET(list_.gobj()), nullptr);
+        if (Gtk::Widget* header = row->get_header()) place(header->gobj());
+        place(GTK_WIDGET(row->gobj()));
     }
 }
 

@@ -108,6 +108,9 @@ TEST_F(ContentViewTest, FollowsTheNavigationStateFromEmptyToDocumentsAndBack) {
     page.reset();
 }
 
+// Runs the main loop until done() holds, for at most ten seconds; whether it came to hold.
+bool settles(const std::function<bool()>& done) { return test::iterateMainLoopUntil(done, std::chrono::seconds(10)); }
+
 // Whether the page of pane holds the keyboard in its window.
 bool pageHasFocus(DocumentPane* pane) {
     if (!pane) return false;
@@ -182,16 +185,13 @@ TEST_F(ContentViewTest, TheKeyboardReturnsToThePageAfterAMenuCommand) {
     nav.open(first);
     DocumentWindow window(nav, appearance, services());
     window.present();
-    const auto until = [&](const std::function<bool()>& done) {
-        return test::iterateMainLoopUntil(done, std::chrono::seconds(10));
-    };
-    ASSERT_TRUE(until([&] { return pageHasFocus(window.content().primaryPane()); }));
+    ASSERT_TRUE(settles([&] { return pageHasFocus(window.content().primaryPane()); }));
     window.primaryMenu().button().popup();
-    ASSERT_TRUE(until([&] { return window.primaryMenu().button().get_popover()->get_visible(); }));
+    ASSERT_TRUE(settles([&] { return window.primaryMenu().button().get_popover()->get_visible(); }));
     EXPECT_FALSE(pageHasFocus(window.content().primaryPane()));
     window.activate_action("win.toggle-sidebar");
     window.primaryMenu().button().popdown();
-    EXPECT_TRUE(until([&] { return pageHasFocus(window.content().primaryPane()); }));
+    EXPECT_TRUE(settles([&] { return pageHasFocus(window.content().primaryPane()); }));
 }
 
 bool pressInWindow(Gtk::Window& window, guint keyval, GdkModifierType modifiers) {
@@ -500,17 +500,14 @@ TEST_F(ContentViewTest, ShortcutCardHoldsTheKeyboardAndListsItsKeysInColumns) {
     nav.open(first);
     DocumentWindow window(nav, appearance, services());
     window.present();
-    const auto until = [&](const std::function<bool()>& done) {
-        return test::iterateMainLoopUntil(done, std::chrono::seconds(10));
-    };
-    ASSERT_TRUE(until([&] { return pageHasFocus(window.content().primaryPane()); }));
+    ASSERT_TRUE(settles([&] { return pageHasFocus(window.content().primaryPane()); }));
     nav.setShowHelpOverlay(true);
     ShortcutOverlay* card = window.content().shortcutOverlay();
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(holdsFocus(*card));
     EXPECT_TRUE(window.get_titlebar()->has_css_class("help-dimmed"));
 
-    ASSERT_TRUE(until([&] { return card->get_width() > 0; }));
+    ASSERT_TRUE(settles([&] { return card->get_width() > 0; }));
     std::map<std::string, double> starts;  // description -> x in the card
     std::vector<std::string> descriptions;
     const std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& widget) {
@@ -533,7 +530,7 @@ TEST_F(ContentViewTest, ShortcutCardHoldsTheKeyboardAndListsItsKeysInColumns) {
 
     nav.setShowHelpOverlay(false);
     EXPECT_FALSE(window.get_titlebar()->has_css_class("help-dimmed"));
-    EXPECT_TRUE(until([&] { return pageHasFocus(window.content().primaryPane()); }));
+    EXPECT_TRUE(settles([&] { return pageHasFocus(window.content().primaryPane()); }));
 }
 
 TEST_F(ContentViewTest, HeaderBarControlsHaveNamesAScreenReaderCanSay) {
