@@ -65,12 +65,12 @@ void DocumentPaneModel::setURL(std::filesystem::path url) {
     renderTask_.reset();
     saveGraceTask_.cancel();
     fileWatcher_.reset();
-    scrollFraction_ = 0;
+    if (page_) page_->startAtTop();
     currentText_.reset();
     hadRenderFailure_ = false;
-    // Without a page yet, the next page starts in the new document's folder.
+    // Without content yet, the next page starts in the new document's folder.
     if (renderedHTML_.empty()) renderedURL_ = url_;
-    changed_.emit();
+    showRendered();
     if (!inView_) return;
     scheduleRender("url-change");
     startWatching();
@@ -79,6 +79,7 @@ void DocumentPaneModel::setURL(std::filesystem::path url) {
 void DocumentPaneModel::setAppearanceMode(AppearanceMode mode) {
     if (mode == appearanceMode_) return;
     appearanceMode_ = mode;
+    if (page_) page_->setAppearance(mode);
     changed_.emit();
 }
 
@@ -86,33 +87,24 @@ void DocumentPaneModel::setShowFindBar(bool show) {
     if (show == showFindBar_) return;
     showFindBar_ = show;
     if (!show) findQuery_.clear();
+    if (page_) page_->find(findQuery_);
     changed_.emit();
     if (show) focusFindField_.emit();
-}
-
-void DocumentPaneModel::setTriggerPrint(bool trigger) {
-    if (trigger == triggerPrint_) return;
-    triggerPrint_ = trigger;
-    if (!trigger) return;
-    ++printCounter_;
-    changed_.emit();
-    if (onPrintDone) onPrintDone();
 }
 
 void DocumentPaneModel::setFindQuery(std::string query) {
     if (query == findQuery_) return;
     findQuery_ = std::move(query);
+    if (page_) page_->find(findQuery_);
     changed_.emit();
 }
 
 void DocumentPaneModel::findNext() {
-    ++findNextCounter_;
-    changed_.emit();
+    if (page_) page_->findNext();
 }
 
 void DocumentPaneModel::findPrevious() {
-    ++findPrevCounter_;
-    changed_.emit();
+    if (page_) page_->findPrevious();
 }
 
 void DocumentPaneModel::dismissFind() {
@@ -120,20 +112,20 @@ void DocumentPaneModel::dismissFind() {
     if (onDismissFind) onDismissFind();
 }
 
-MarkdownWebView DocumentPaneModel::webView() {
-    MarkdownWebView view;
-    view.html = renderedHTML_;
-    view.baseURL = renderedURL_.parent_path();
-    view.appearanceMode = appearanceMode_;
-    view.findQuery = findQuery_;
-    view.findNextCounter = findNextCounter_;
-    view.findPrevCounter = findPrevCounter_;
-    view.printCounter = printCounter_;
-    view.onPaneActivated = [this] {
+void DocumentPaneModel::attachPage(DocumentPage* page) {
+    page_ = page;
+    if (!page_) return;
+    page_->onActivated = [this] {
         if (onActivated) onActivated();
     };
-    view.scrollFraction = Binding<double>::to(&scrollFraction_);
-    return view;
+    page_->setAppearance(appearanceMode_);
+    page_->find(findQuery_);
+    showRendered();
+}
+
+void DocumentPaneModel::showRendered() {
+    if (page_) page_->show(renderedHTML_, renderedFolder());
+    changed_.emit();
 }
 
 void DocumentPaneModel::scheduleRender(std::string_view context) {
@@ -157,7 +149,7 @@ void DocumentPaneModel::scheduleRender(std::string_view context) {
             renderedHTML_ = std::move(html);
             renderedURL_ = url;
             hadRenderFailure_ = false;
-            changed_.emit();
+            showRendered();
         };
     }
     renderTask_ = renderService_.render(url, maxBytes, std::move(completion), std::move(preview));
@@ -181,7 +173,7 @@ void DocumentPaneModel::apply(const DocumentRenderResult& result, const std::fil
         hadRenderFailure_ = true;
         renderedHTML_ = failureFragment(url, result.error());
         renderedURL_ = url;
-        changed_.emit();
+        showRendered();
         return;
     }
     const RenderedDocument& document = result.document();
@@ -193,7 +185,7 @@ void DocumentPaneModel::apply(const DocumentRenderResult& result, const std::fil
     if (replace) {
         renderedHTML_ = document.html;
         renderedURL_ = url;
-        changed_.emit();
+        showRendered();
     }
     if (recordMetric_) recordMetric_(context == "url-change" ? "switch_render_ms" : "render_ms", ms, context);
 }

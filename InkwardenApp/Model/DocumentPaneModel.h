@@ -1,9 +1,9 @@
 #pragma once
 
 #include "InkwardenApp/Model/AppearanceSettings.h"
+#include "InkwardenApp/Model/DocumentPage.h"
 #include "InkwardenApp/Model/DocumentRenderService.h"
 #include "InkwardenApp/Model/FileWatcher.h"
-#include "InkwardenApp/Model/MarkdownWebView.h"
 #include "InkwardenApp/Model/SharedText.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenApp/Platform/Scheduler.h"
@@ -26,7 +26,8 @@ std::string failureFragment(const std::filesystem::path& url, DocumentReadError 
 
 // The state and behaviour of one document pane, without its widgets: it asks the render service
 // for its document, keeps what the page should show, watches the file and renders again when it
-// changes, and holds the find bar's query and the find and print requests. Renders are scheduled,
+// changes, and holds the find bar's query. What the page shows it hands to the pane's page object,
+// which the pane's view attaches; without one it only keeps it. Renders are scheduled,
 // not awaited: each new one makes the earlier ones obsolete, and a generation number keeps a late
 // answer from replacing a newer one. Interface-thread only.
 class DocumentPaneModel {
@@ -61,15 +62,10 @@ public:
     bool showFindBar() const { return showFindBar_; }
     // Opening the find bar asks for the focus of its field; closing it empties the query.
     void setShowFindBar(bool show);
-    bool triggerPrint() const { return triggerPrint_; }
-    // A request becoming true prints once and then calls onPrintDone; becoming false does nothing.
-    void setTriggerPrint(bool trigger);
     // Called when a mouse button goes down in the page.
     std::function<void()> onActivated;
     // Called when the reader closes the find bar.
     std::function<void()> onDismissFind;
-    // Called once a print request has been taken over.
-    std::function<void()> onPrintDone;
 
     // Find bar actions.
     const std::string& findQuery() const { return findQuery_; }
@@ -90,14 +86,16 @@ public:
     std::uint64_t renderGeneration() const { return renderGeneration_; }
     bool isWatching() const { return fileWatcher_ != nullptr; }
     bool isRendering() const { return renderTask_.has_value(); }
-    double scrollFraction() const { return scrollFraction_; }
-    long findNextCounter() const { return findNextCounter_; }
-    long findPrevCounter() const { return findPrevCounter_; }
-    long printCounter() const { return printCounter_; }
+    // The folder of the document that renderedHTML came from, where the page resolves its links
+    // and images, so that the page changes folder together with its content.
+    std::filesystem::path renderedFolder() const { return renderedURL_.parent_path(); }
+    // Where the reader is in the page: 0 at the top, 1 at the bottom; 0 without a page.
+    double scrollFraction() const { return page_ ? page_->scrollFraction() : 0; }
 
-    // The value for the pane's web view; its base URL is the folder of the document that the
-    // fragment came from, so that the page changes folder together with its content.
-    MarkdownWebView webView();
+    // The pane's page, made by its view with what renderedHTML and renderedFolder held then: it
+    // shows every later change, and the find and the appearance go to it. Null detaches it.
+    void attachPage(DocumentPage* page);
+    DocumentPage* page() const { return page_; }
 
     // Emitted after anything that the web view or the find bar shows has changed.
     sigc::signal<void()>& changed() { return changed_; }
@@ -110,11 +108,13 @@ private:
                std::string_view context);
     void startWatching();
     bool isSaveInProgress(const DocumentRenderResult& result, std::string_view context) const;
+    // Hands what the page should show to the page, if there is one, and tells the view.
+    void showRendered();
 
     std::filesystem::path url_;
     AppearanceMode appearanceMode_;
     bool showFindBar_ = false;
-    bool triggerPrint_ = false;
+    DocumentPage* page_ = nullptr;
 
     DocumentRenderService& renderService_;
     Scheduler& scheduler_;
@@ -122,7 +122,6 @@ private:
     Log log_{"DocumentPane"};
 
     bool inView_ = false;
-    double scrollFraction_ = 0;
     SharedText renderedHTML_;
     std::filesystem::path renderedURL_;      // the document renderedHTML came from
     std::optional<SharedText> currentText_;  // none until this document has rendered once
@@ -132,9 +131,6 @@ private:
     ScheduledTask saveGraceTask_;  // a look again once a save in progress should have ended
     std::uint64_t renderGeneration_ = 0;
     std::string findQuery_;
-    long findNextCounter_ = 0;
-    long findPrevCounter_ = 0;
-    long printCounter_ = 0;
 
     sigc::signal<void()> changed_;
     sigc::signal<void()> focusFindField_;

@@ -159,23 +159,6 @@ private:
     std::vector<FragmentBlock> blocks;
 };
 
-// The length of text in UTF-16 code units, as the page's strings count it: one per UTF-8 sequence,
-// two for a sequence of four bytes.
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) ++units;
-        if (byte >= 0xF0) ++units;
-    }
-    return units;
-}
-
-// Where block starts in html, the fragment it was split from.
-std::size_t offsetIn(std::string_view html, const FragmentBlock& block) {
-    return static_cast<std::size_t>(block.html.data() - html.data());
-}
-
 }  // namespace
 
 std::optional<std::vector<FragmentBlock>> FragmentBlocks::split(std::string_view html) { return Splitter(html).run(); }
@@ -206,68 +189,6 @@ std::optional<BlockUpdate> FragmentBlocks::update(std::string_view shown, std::s
         update.shownShape += block.shape;
     }
     return update;
-}
-
-namespace {
-
-// html cut into a first part that ends at restStart and later parts of at least partBytes each,
-// starting at the blocks from next on; cuts count from restStart.
-FragmentParts cutAt(std::string_view html, std::size_t restStart, std::vector<FragmentBlock>::const_iterator next,
-                    std::vector<FragmentBlock>::const_iterator end, std::size_t partBytes) {
-    FragmentParts parts;
-    parts.first = html.substr(0, restStart);
-    parts.rest = html.substr(restStart);
-    std::size_t partStart = restStart;
-    std::size_t units = 0;
-    for (auto block = next; block != end; ++block) {
-        const std::size_t offset = offsetIn(html, *block);
-        if (offset - partStart < partBytes) continue;
-        units += utf16Length(html.substr(partStart, offset - partStart));
-        if (!parts.cuts.empty()) parts.cuts += ',';
-        parts.cuts += std::to_string(units);
-        partStart = offset;
-    }
-    return parts;
-}
-
-// html's blocks, with the first that starts at or after bytes; none when html is not longer than
-// bytes, does not split, or has no block starting there.
-struct BlocksFrom {
-    std::vector<FragmentBlock> blocks;
-    std::size_t next = 0;  // the index of that first block
-
-    std::vector<FragmentBlock>::const_iterator nextBlock() const { return blocks.cbegin() + next; }
-};
-std::optional<BlocksFrom> blocksFrom(std::string_view html, std::size_t bytes) {
-    if (html.size() <= bytes) return std::nullopt;
-    std::optional<std::vector<FragmentBlock>> blocks = FragmentBlocks::split(html);
-    if (!blocks) return std::nullopt;
-    const auto next = std::find_if(blocks->cbegin(), blocks->cend(),
-                                   [&](const FragmentBlock& block) { return offsetIn(html, block) >= bytes; });
-    if (next == blocks->cend()) return std::nullopt;
-    const auto index = static_cast<std::size_t>(next - blocks->cbegin());
-    return BlocksFrom{std::move(*blocks), index};
-}
-
-}  // namespace
-
-std::optional<FragmentParts> FragmentBlocks::parts(std::string_view html, std::size_t firstBytes,
-                                                   std::size_t partBytes) {
-    const std::optional<BlocksFrom> from = blocksFrom(html, firstBytes);
-    if (!from) return std::nullopt;
-    return cutAt(html, offsetIn(html, *from->nextBlock()), from->nextBlock(), from->blocks.cend(), partBytes);
-}
-
-std::optional<FragmentParts> FragmentBlocks::restAfter(std::string_view html, std::size_t shownBytes,
-                                                       std::size_t partBytes) {
-    const std::optional<BlocksFrom> from = blocksFrom(html, shownBytes);
-    if (!from) return std::nullopt;
-    // A fragment that ends a document ends its last block with one line feed where the longer one
-    // has a blank line before its next block: the page adds that text to its last text node, as
-    // one parse of the whole would have it.
-    const std::string_view gap = html.substr(shownBytes, offsetIn(html, *from->nextBlock()) - shownBytes);
-    if (gap.find_first_not_of(" \t\n\r\f") != std::string_view::npos) return std::nullopt;
-    return cutAt(html, shownBytes, from->nextBlock(), from->blocks.cend(), partBytes);
 }
 
 }  // namespace inkwarden

@@ -15,6 +15,11 @@ struct FragmentBlock {
     std::string shape;      // its top-level nodes as the page sees them: tag names, "#" for text, comma-separated
 };
 
+// Where block starts in html, the fragment it was split from.
+inline std::size_t offsetIn(std::string_view html, const FragmentBlock& block) {
+    return static_cast<std::size_t>(block.html.data() - html.data());
+}
+
 // The part of a page's content that a new fragment changes: the page keeps its first keepFront and
 // last keepBack blocks and replaces the blocks between them by html.
 struct BlockUpdate {
@@ -22,13 +27,6 @@ struct BlockUpdate {
     std::size_t keepBack = 0;
     std::string_view html;   // views the new fragment
     std::string shownShape;  // the shapes of all blocks of the fragment the page shows, space-separated
-};
-
-// A long fragment cut for a page that shows its first part at once and appends the rest later.
-struct FragmentParts {
-    std::string_view first;  // views the fragment: its first blocks
-    std::string_view rest;   // views the fragment: everything after first
-    std::string cuts;        // where later parts of rest begin, in UTF-16 code units, comma-separated
 };
 
 // Splits rendered fragments into their top-level blocks, so that a page showing one fragment can
@@ -43,14 +41,6 @@ public:
     // What the page showing shown must replace to show next; nullopt when either fragment cannot be
     // split or no block at either end is kept (a whole replacement is then simpler).
     static std::optional<BlockUpdate> update(std::string_view shown, std::string_view next);
-    // html cut at block starts into a first part of at least firstBytes and later parts of at least
-    // partBytes each; nullopt when html cannot be split or has nothing after its first part.
-    static std::optional<FragmentParts> parts(std::string_view html, std::size_t firstBytes, std::size_t partBytes);
-    // What a page that shows the first shownBytes of html appends to show all of it: html cut
-    // after them, with later parts of at least partBytes, when those bytes end where a block
-    // starts or only blank text lies between (which the page adds to its last text node); nullopt
-    // otherwise, or when nothing follows.
-    static std::optional<FragmentParts> restAfter(std::string_view html, std::size_t shownBytes, std::size_t partBytes);
 };
 
 }  // namespace inkwarden

@@ -86,7 +86,7 @@ bool affectsMenuCommands(NavigationState::Field field) {
            || field == Field::showSidebar || field == Field::showSplit;
 }
 
-bool performMenuCommand(MenuCommand command, NavigationState* nav) {
+bool performMenuCommand(MenuCommand command, NavigationState* nav, DocumentPage* page) {
     if (command == checkForUpdates || command == support || command == about || command == quit) return false;
     if (!nav) return true;
     switch (command) {
@@ -94,8 +94,7 @@ bool performMenuCommand(MenuCommand command, NavigationState* nav) {
         case showInFileManager: nav->showInFinder(); break;
         case filterTimeline: nav->focusSidebarFilter(); break;
         case print:
-            // A second request before the pane has started printing is the same request.
-            if (nav->activeURL() && !nav->triggerPrint()) nav->setTriggerPrint(true);
+            if (page) page->print();
             break;
         case find:
             if (nav->activeURL()) nav->setShowFindBar(!nav->showFindBar());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InkwardenApp/Model/DocumentPage.h"
 #include "InkwardenApp/Model/NavigationState.h"
 
 #include <array>
@@ -68,9 +69,9 @@ bool menuCommandEnabled(MenuCommand command, const NavigationState* nav);
 // True when a change of field can change some command's enabled state or title.
 bool affectsMenuCommands(NavigationState::Field field);
 
-// Carries out a command that works on navigation state: window commands on nav (nothing when
-// nav is null), "Open..." on nav as the shared state. Returns false for the commands that the
-// application itself carries out (About, updates, support, quit).
-bool performMenuCommand(MenuCommand command, NavigationState* nav);
+// Carries out a command of a window: on nav (nothing when nav is null), and Print on page, the
+// page of nav's active pane (nothing when null); "Open..." on nav as the shared state. Returns
+// false for the commands that the application itself carries out (About, updates, support, quit).
+bool performMenuCommand(MenuCommand command, NavigationState* nav, DocumentPage* page = nullptr);
 
 }  // namespace inkwarden

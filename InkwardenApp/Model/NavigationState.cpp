@@ -86,7 +86,6 @@ void NavigationState::setShowSidebar(bool show) { assign(showSidebar_, show, Fie
 void NavigationState::setActivePane(ActivePane pane) { assign(activePane_, pane, Field::activePane); }
 void NavigationState::setShowHelpOverlay(bool show) { assign(showHelpOverlay_, show, Field::showHelpOverlay); }
 void NavigationState::setShowFindBar(bool show) { assign(showFindBar_, show, Field::showFindBar); }
-void NavigationState::setTriggerPrint(bool trigger) { assign(triggerPrint_, trigger, Field::triggerPrint); }
 void NavigationState::setLastSplitURL(URL url) { assign(lastSplitURL_, std::move(url), Field::lastSplitURL); }
 
 void NavigationState::setSelectedSidebarID(std::optional<std::string> id) {
@@ -182,7 +181,8 @@ void NavigationState::openAdjacentFile(Direction direction) {
     // The walk's order, less what left the timeline meanwhile.
     const std::vector<fs::path> current = history_.urls();
     if (walkOrder_.empty()) walkOrder_ = current;
-    std::erase_if(walkOrder_, [&](const fs::path& url) { return std::find(current.begin(), current.end(), url) == current.end(); });
+    std::erase_if(walkOrder_,
+                  [&](const fs::path& url) { return std::find(current.begin(), current.end(), url) == current.end(); });
     const std::vector<fs::path>& urls = walkOrder_;
     if (urls.size() < 2) {
         walkOrder_.clear();
@@ -192,7 +192,7 @@ void NavigationState::openAdjacentFile(Direction direction) {
         std::find_if(urls.begin(), urls.end(), [&](const fs::path& url) { return url.native() == active->native(); });
     const std::size_t count = urls.size();
     const std::size_t index = static_cast<std::size_t>(found - urls.begin());
-    const fs::path target = found == urls.end() ? urls.front()
+    const fs::path target = found == urls.end()               ? urls.front()
                             : direction == Direction::forward ? urls[(index + 1) % count]
                                                               : urls[(index + count - 1) % count];
     promotionTask_.cancel();

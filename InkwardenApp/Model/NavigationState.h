@@ -44,8 +44,8 @@ enum class ActivePane { primary, split };
 enum class Direction { forward, backward };
 
 // What the window shows and has been asked to do: the documents of the two panes, the active
-// pane, the sidebar's visibility, focus, filter and keyboard selection, and the find, print and
-// help requests. Every way of opening a document ends here. Interface-thread only.
+// pane, the sidebar's visibility, focus, filter and keyboard selection, whether the find bar and
+// the shortcut card show. Every way of opening a document ends here. Interface-thread only.
 class NavigationState {
 public:
     using URL = std::optional<std::filesystem::path>;
@@ -61,7 +61,6 @@ public:
         sidebarHasFocus,
         sidebarFilterQuery,
         showFindBar,
-        triggerPrint,
         selectedSidebarID,
         lastSplitURL,
     };
@@ -110,10 +109,6 @@ public:
     void setSidebarFilterQuery(std::string query);
     bool showFindBar() const { return showFindBar_; }
     void setShowFindBar(bool show);
-    // A print of the active pane's document is requested; the window content sets it back to
-    // false once the pane has started printing.
-    bool triggerPrint() const { return triggerPrint_; }
-    void setTriggerPrint(bool trigger);
     // Identity (HistoryFile::id) of the sidebar row selected with the keyboard.
     const std::optional<std::string>& selectedSidebarID() const { return selectedSidebarID_; }
     void setSelectedSidebarID(std::optional<std::string> id);
@@ -210,7 +205,6 @@ private:
     bool sidebarHasFocus_ = false;
     std::string sidebarFilterQuery_;
     bool showFindBar_ = false;
-    bool triggerPrint_ = false;
     std::optional<std::string> selectedSidebarID_;
     URL lastSplitURL_;
     ScheduledTask promotionTask_;

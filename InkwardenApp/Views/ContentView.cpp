@@ -256,20 +256,19 @@ void ContentView::handleNavigationChange(NavigationState::Field field) {
             if (field != Field::showSplit) focusActivePageUnlessTyping();
             updateLayout();
             updateStrips();
-            routeRequests();
+            routeFindBar();
             updateTitle();
             updateToolbar();
             updateSidebar();
             break;
         case Field::activePane:
             updateStrips();
-            routeRequests();
+            routeFindBar();
             updateTitle();
             updateToolbar();
             updateSidebar();
             break;
-        case Field::showFindBar:
-        case Field::triggerPrint: routeRequests(); break;
+        case Field::showFindBar: routeFindBar(); break;
         case Field::showSidebar:
             updateToolbar();
             updateSidebar();
@@ -290,7 +289,6 @@ std::unique_ptr<DocumentPane> ContentView::makePane(const fs::path& url, ActiveP
         if (nav_.activePane() != identity) nav_.setActivePane(identity);
     };
     model.onDismissFind = [this] { nav_.setShowFindBar(false); };
-    model.onPrintDone = [this] { nav_.setTriggerPrint(false); };
     return pane;
 }
 
@@ -323,15 +321,25 @@ void ContentView::syncSplitPane() {
     splitEmpty_.set_visible(!splitPane_);
 }
 
-void ContentView::routeRequests() {
-    // Without a split the primary pane takes every request, even if the split were active.
+DocumentPane* ContentView::activePane() {
+    // Without a split the primary pane is the active one, even if the split were marked active.
+    if (nav_.showSplit() && nav_.activePane() == ActivePane::split) return splitPane_.get();
+    return primaryPane_.get();
+}
+
+DocumentPage* ContentView::activePage() {
+    DocumentPane* pane = activePane();
+    return pane ? &pane->page() : nullptr;
+}
+
+void ContentView::routeFindBar() {
+    // Without a split the primary pane takes the find bar, even if the split were active.
     const bool split = nav_.showSplit();
     const auto routes = [&](ActivePane identity) { return nav_.activePane() == identity || !split; };
     for (auto [pane, identity] :
          {std::pair{primaryPane_.get(), ActivePane::primary}, std::pair{splitPane_.get(), ActivePane::split}}) {
         if (!pane) continue;
         pane->model().setShowFindBar(routes(identity) && nav_.showFindBar());
-        pane->model().setTriggerPrint(routes(identity) && nav_.triggerPrint());
     }
 }
 
@@ -399,9 +407,7 @@ void ContentView::focusActivePageUnlessTyping() {
 }
 
 void ContentView::focusActivePage() {
-    DocumentPane* pane =
-        nav_.showSplit() && nav_.activePane() == ActivePane::split ? splitPane_.get() : primaryPane_.get();
-    if (pane) gtk_widget_grab_focus(GTK_WIDGET(pane->webView().webView()));
+    if (DocumentPane* pane = activePane()) gtk_widget_grab_focus(GTK_WIDGET(pane->webView().webView()));
 }
 
 void ContentView::updateHelpOverlay() {

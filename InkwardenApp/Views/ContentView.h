@@ -53,6 +53,10 @@ public:
     DocumentPane* primaryPane() { return primaryPane_.get(); }
     // The pane of the split document, or null while no split document shows.
     DocumentPane* splitPane() { return splitPane_.get(); }
+    // The pane that commands act on (the split pane while it is shown and active, else the
+    // primary pane), and its page; null while it shows no document.
+    DocumentPane* activePane();
+    DocumentPage* activePage();
     // The timeline panel and whether it is shown.
     HistorySidebar& sidebar() { return sidebar_; }
     bool sidebarShown() const { return sidebarRevealer_.get_reveal_child(); }
@@ -94,7 +98,8 @@ private:
     bool syncPane(std::unique_ptr<DocumentPane>& pane, Gtk::Box& column, const NavigationState::URL& url,
                   ActivePane identity);
     std::unique_ptr<DocumentPane> makePane(const std::filesystem::path& url, ActivePane identity);
-    void routeRequests();
+    // Shows the find bar in the active pane while it is asked for, and nowhere else.
+    void routeFindBar();
     void updateLayout();
     void updateStrips();
     void updateTitle();

@@ -30,10 +30,12 @@ DocumentPane::DocumentPane(std::filesystem::path url, AppearanceMode appearanceM
     buildFindBar();
     append(slide_);
 
-    webView_ = std::make_unique<MarkdownWebViewWidget>(model_.webView(), services.workspace, services.scheduler);
+    webView_ = std::make_unique<MarkdownWebViewWidget>(model_.renderedHTML(), model_.renderedFolder(),
+                                                       model_.appearanceMode(), services.workspace, services.scheduler);
     webView_->set_vexpand(true);
     webView_->set_hexpand(true);
     append(*webView_);
+    model_.attachPage(&webView_->page());
 
     model_.changed().connect(sigc::mem_fun(*this, &DocumentPane::refresh));
     model_.focusFindField().connect([this] { findField_.grab_focus(); });
@@ -41,7 +43,10 @@ DocumentPane::DocumentPane(std::filesystem::path url, AppearanceMode appearanceM
     signal_unmap().connect([this] { model_.disappear(); });
 }
 
-DocumentPane::~DocumentPane() { model_.disappear(); }
+DocumentPane::~DocumentPane() {
+    model_.disappear();
+    model_.attachPage(nullptr);
+}
 
 void DocumentPane::buildFindBar() {
     findBar_.add_css_class("find-bar");
@@ -55,9 +60,14 @@ void DocumentPane::buildFindBar() {
     setAccessibleLabel(findField_, "Find in document");
     findCount_.add_css_class("find-count");
     findField_.signal_changed().connect([this] {
-        if (!refreshingFindField_) model_.setFindQuery(findField_.get_text());
+        if (refreshingFindField_) return;
+        model_.setFindQuery(findField_.get_text());
+        askFindCount();
     });
-    findField_.signal_activate().connect([this] { model_.findNext(); });
+    findField_.signal_activate().connect([this] {
+        model_.findNext();
+        askFindCount();
+    });
     auto keys = Gtk::EventControllerKey::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     keys->signal_key_pressed().connect(
@@ -78,8 +88,14 @@ void DocumentPane::buildFindBar() {
         button->add_css_class("find-button");
     }
     closeButton_.add_css_class("find-close");
-    previousButton_.signal_clicked().connect([this] { model_.findPrevious(); });
-    nextButton_.signal_clicked().connect([this] { model_.findNext(); });
+    previousButton_.signal_clicked().connect([this] {
+        model_.findPrevious();
+        askFindCount();
+    });
+    nextButton_.signal_clicked().connect([this] {
+        model_.findNext();
+        askFindCount();
+    });
     closeButton_.signal_clicked().connect([this] { model_.dismissFind(); });
 
     findBar_.append(findIcon_);
@@ -100,7 +116,10 @@ void DocumentPane::buildFindBar() {
 bool DocumentPane::onFindKey(guint keyval, Gdk::ModifierType state) {
     switch (keyChord(keyval, state)) {
         case KeyChord::escape: model_.dismissFind(); return true;
-        case KeyChord::shiftReturn: model_.findPrevious(); return true;
+        case KeyChord::shiftReturn:
+            model_.findPrevious();
+            askFindCount();
+            return true;
         default: return false;
     }
 }
@@ -135,20 +154,12 @@ void DocumentPane::refresh() {
     nextButton_.set_visible(matches);
     // Leaving the find field gives the keyboard back to the page and its reading keys.
     if (!show && webView_ && findFieldHasFocus()) gtk_widget_grab_focus(GTK_WIDGET(webView_->webView()));
-    if (webView_) webView_->update(model_.webView());
-    refreshFindCount();
+    if (model_.findQuery().empty()) findCount_.set_visible(false);
 }
 
-void DocumentPane::refreshFindCount() {
-    if (model_.findQuery().empty()) {
-        findCount_.set_visible(false);
-        countedFind_ = {};
-        return;
-    }
-    auto find = std::tuple{model_.findQuery(), model_.findNextCounter(), model_.findPrevCounter()};
-    if (!webView_ || find == countedFind_) return;
-    countedFind_ = std::move(find);
-    // Asked after the find calls that this update sent, so the page answers for them.
+void DocumentPane::askFindCount() {
+    if (model_.findQuery().empty() || !webView_) return;
+    // Asked after the find calls just sent, so the page answers for them.
     webView_->findStatus([this, alive = std::weak_ptr<int>(alive_)](int current, int total) {
         if (alive.expired() || model_.findQuery().empty()) return;
         findCount_.set_text(total == 0 ? "No matches" : std::to_string(current + 1) + " of " + std::to_string(total));

@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <tuple>
 
 namespace inkwarden {
 
 // One document on screen: the find bar above the document's web view, driven by the pane's model.
 // The model renders while the pane is mapped and follows the file; the window sets its inputs
-// (document, appearance, find and print requests) and its callbacks through model().
+// (document, appearance, the find bar) and its callbacks through model(), and asks the page
+// itself for what it does at once (print).
 class DocumentPane final : public Gtk::Box {
 public:
     // What a pane works with; shared() gives the application's own.
@@ -42,6 +42,8 @@ public:
     DocumentPaneModel& model() { return model_; }
     // The document's web view.
     MarkdownWebViewWidget& webView() { return *webView_; }
+    // The page object that the web view shows the document in.
+    DocumentPage& page() { return webView_->page(); }
     // The find field, for focus and input.
     Gtk::Entry& findField() { return findField_; }
     // The find bar's close button.
@@ -54,7 +56,8 @@ private:
     void buildFindBar();
     bool onFindKey(guint keyval, Gdk::ModifierType state);
     bool findFieldHasFocus();
-    void refreshFindCount();
+    // Asks the page how many matches the find calls sent so far marked, and shows the answer.
+    void askFindCount();
 
     DocumentPaneModel model_;
     Gtk::Revealer slide_;
@@ -68,8 +71,6 @@ private:
     Gtk::Button closeButton_;
     std::unique_ptr<MarkdownWebViewWidget> webView_;
     bool refreshingFindField_ = false;
-    // The find the count was last asked for: query and the two counters.
-    std::tuple<std::string, long, long> countedFind_;
     // Page answers arrive later; they check this before touching the pane.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -6,7 +6,8 @@
 namespace inkwarden {
 
 DocumentWindow::DocumentWindow(NavigationState& nav, AppearanceSettings& appearance, DocumentPane::Services services)
-    : content_(nav, appearance, std::move(services)), primaryMenu_(*this, nav) {
+    : content_(nav, appearance, std::move(services)),
+      primaryMenu_(*this, nav, [this] { return content_.activePage(); }) {
     set_title("Inkwarden");
     set_default_size(1000, 700);
     buildHeaderBar();

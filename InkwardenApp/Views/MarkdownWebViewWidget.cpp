@@ -93,7 +93,7 @@ struct MarkdownWebViewWidget::Signals {
         // A load that another load replaced ends with a failure and then "finished"; only a page
         // that really finished loading counts.
         if (std::exchange(self->loadFailed_, false)) return;
-        self->coordinator_->didFinishNavigation();
+        self->page_->didFinishNavigation();
     }
 
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, gpointer data) {
@@ -112,7 +112,7 @@ struct MarkdownWebViewWidget::Signals {
             webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
                 ? NavigationType::linkActivated
                 : NavigationType::other;
-        const NavigationPolicy policy = self->coordinator_->decidePolicy(navigationType, uri ? uri : "");
+        const NavigationPolicy policy = self->page_->decidePolicy(navigationType, uri ? uri : "");
         // The page never opens windows of its own; a link meant for one has been answered above.
         if (policy == NavigationPolicy::allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
             webkit_policy_decision_use(decision);
@@ -129,7 +129,7 @@ struct MarkdownWebViewWidget::Signals {
         self->probing_ = false;
         self->probeAgain_ = false;
         ++self->probeSerial_;
-        self->coordinator_->webContentProcessDidTerminate();
+        self->page_->webContentProcessDidTerminate();
     }
 
     static gboolean contextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult*, gpointer) {
@@ -151,12 +151,13 @@ struct MarkdownWebViewWidget::Signals {
 
     template <std::size_t channel>
     static void scriptMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-        static_cast<MarkdownWebViewWidget*>(data)->coordinator_->didReceiveScriptMessage(
+        static_cast<MarkdownWebViewWidget*>(data)->page_->didReceiveScriptMessage(
             PageInterface::messageChannels[channel], messageBody(value));
     }
 };
 
-MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Workspace& workspace, Scheduler& scheduler)
+MarkdownWebViewWidget::MarkdownWebViewWidget(SharedText html, std::optional<std::filesystem::path> folder,
+                                             AppearanceMode mode, Workspace& workspace, Scheduler& scheduler)
     : Gtk::Box(Gtk::Orientation::VERTICAL), scheduler_(scheduler) {
     contentManager_.reset(webkit_user_content_manager_new());
     webkit_user_content_manager_add_script(contentManager_.get(), pageUserScript());
@@ -186,17 +187,16 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(const MarkdownWebView& view, Worksp
         GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(webView_.get()));
         if (!root || focusWatch_) return;
         focusWatchRoot_ = GTK_WIDGET(root);
-        focusWatch_ = g_signal_connect_swapped(root, "notify::focus-widget", G_CALLBACK(+[](gpointer data) {
-                                                   static_cast<MarkdownWebViewWidget*>(data)->keepFocusOnPage();
-                                               }),
-                                               this);
+        focusWatch_ = g_signal_connect_swapped(
+            root, "notify::focus-widget",
+            G_CALLBACK(+[](gpointer data) { static_cast<MarkdownWebViewWidget*>(data)->keepFocusOnPage(); }), this);
     });
     signal_unmap().connect([this] { stopWatchingFocus(); });
 
-    coordinator_ = std::make_unique<MarkdownWebView::Coordinator>(view, static_cast<WebPage&>(*this), workspace,
-                                                                  scheduler, buildPage);
+    page_ = std::make_unique<DocumentPage>(static_cast<WebPage&>(*this), workspace, scheduler, buildPage,
+                                           std::move(html), std::move(folder), mode);
 
-    // Registered after the coordinator exists, since a message may arrive as soon as a page runs.
+    // Registered after the page object exists, since a message may arrive as soon as a page runs.
     const std::array<GCallback, 3> handlers = {G_CALLBACK(Signals::scriptMessage<0>),
                                                G_CALLBACK(Signals::scriptMessage<1>),
                                                G_CALLBACK(Signals::scriptMessage<2>)};
@@ -220,7 +220,8 @@ void MarkdownWebViewWidget::keepFocusOnPage() {
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(focusWatchRoot_));
     if (!focus || focus == page || !gtk_widget_is_ancestor(focus, page)) return;
     // Not from inside the notification that the focus is moving.
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { gtk_widget_grab_focus(GTK_WIDGET(webView_.get())); }, *this));
+    Glib::signal_idle().connect_once(
+        sigc::track_obj([this] { gtk_widget_grab_focus(GTK_WIDGET(webView_.get())); }, *this));
 }
 
 MarkdownWebViewWidget::~MarkdownWebViewWidget() {
@@ -230,11 +231,9 @@ MarkdownWebViewWidget::~MarkdownWebViewWidget() {
     if (pendingPrint_) g_source_destroy(pendingPrint_.get());
     g_signal_handlers_disconnect_by_data(webView_.get(), this);
     g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
-    coordinator_.reset();
+    page_.reset();
     if (loadMark_) webkit_user_script_unref(loadMark_);
 }
-
-void MarkdownWebViewWidget::update(const MarkdownWebView& view) { coordinator_->update(view); }
 
 void MarkdownWebViewWidget::loadHTML(const std::string& html, const std::string& baseURI) {
     if (loadMark_) {
@@ -251,7 +250,7 @@ void MarkdownWebViewWidget::loadHTML(const std::string& html, const std::string&
     probing_ = false;
     probeAgain_ = false;
     ++probeSerial_;
-    answerDeadline_ = scheduler_.after(MarkdownWebView::Coordinator::answerBound, [this] { stoppedAnswering(); });
+    answerDeadline_ = scheduler_.after(DocumentPage::answerBound, [this] { stoppedAnswering(); });
 }
 
 void MarkdownWebViewWidget::expectAnswer() {
@@ -274,7 +273,7 @@ void MarkdownWebViewWidget::probe() {
         "return 0;";
     probing_ = true;
     if (!answerDeadline_.pending()) {
-        answerDeadline_ = scheduler_.after(MarkdownWebView::Coordinator::answerBound, [this] { stoppedAnswering(); });
+        answerDeadline_ = scheduler_.after(DocumentPage::answerBound, [this] { stoppedAnswering(); });
     }
     const AsyncCallback answered = asyncCallback(
         [this, alive = std::weak_ptr<int>(alive_), serial = probeSerial_](GObject* source, GAsyncResult* result) {
@@ -293,8 +292,8 @@ void MarkdownWebViewWidget::probe() {
 }
 
 void MarkdownWebViewWidget::stoppedAnswering() {
-    // The engine then reports the process gone, and the coordinator shows the notice.
-    coordinator_->pageStoppedAnswering();
+    // The engine then reports the process gone, and the page object shows the notice.
+    page_->pageStoppedAnswering();
     webkit_web_view_terminate_web_process(webView_.get());
 }
 
@@ -316,12 +315,12 @@ void MarkdownWebViewWidget::reportWhenReady() {
             const GLibPtr<JSCValue> value(
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
             const long load = value && jsc_value_is_number(value.get()) ? jsc_value_to_int32(value.get()) : -1;
-            if (alive.expired() || load != loadSerial_ || !coordinator_) return;
+            if (alive.expired() || load != loadSerial_ || !page_) return;
             if (std::exchange(awaitingLoad_, false)) {
                 answerDeadline_.cancel();
                 probe();  // the page still has to be laid out and drawn
             }
-            coordinator_->pageReady();
+            page_->pageReady();
         });
     webkit_web_view_call_async_javascript_function(webView_.get(), body.data(), static_cast<gssize>(body.size()),
                                                    nullptr, nullptr, nullptr, nullptr, finished.function,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InkwardenApp/Model/MarkdownWebView.h"
+#include "InkwardenApp/Model/DocumentPage.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WebPage.h"
@@ -20,16 +20,17 @@ namespace inkwarden {
 
 // The web view of one document pane: a WebKitGTK view set up for the document page (highlighter
 // and page script at document end, the three message channels, no own background, no full screen,
-// a context menu without navigation) and kept in step with the pane by its coordinator.
+// a context menu without navigation), driven through its page object, which it reports to.
 class MarkdownWebViewWidget final : public Gtk::Box, private WebPage {
 public:
-    // Creates the web view and starts the first load of view. Links leave through workspace; the
-    // bridge's delays run on scheduler.
-    MarkdownWebViewWidget(const MarkdownWebView& view, Workspace& workspace, Scheduler& scheduler = Scheduler::main());
+    // Creates the web view and starts the first load: html, from folder, in mode. Links leave
+    // through workspace; the page's delays run on scheduler.
+    MarkdownWebViewWidget(SharedText html, std::optional<std::filesystem::path> folder, AppearanceMode mode,
+                          Workspace& workspace, Scheduler& scheduler = Scheduler::main());
     ~MarkdownWebViewWidget() override;
 
-    // Brings the page in line with view.
-    void update(const MarkdownWebView& view);
+    // The page object that shows content, finds, prints and sets the theme in this view.
+    DocumentPage& page() { return *page_; }
 
     // Asks the page how many matches its find marked and which is current (from 0; -1 for none);
     // done gets them on the interface thread once the find calls sent before have run, and is not
@@ -49,10 +50,10 @@ private:
     struct Signals;
 
     // Once the page that just committed has been parsed and its script runs, tells the
-    // coordinator, provided it is the page of the latest load.
+    // page object, provided it is the page of the latest load.
     void reportWhenReady();
     // The page owes an answer to what it was just sent: it must answer a probe, and draw a frame
-    // after it, within the coordinator's answerBound, or stoppedAnswering ends it.
+    // after it, within DocumentPage::answerBound, or stoppedAnswering ends it.
     void expectAnswer();
     void probe();
     void stoppedAnswering();
@@ -71,16 +72,16 @@ private:
     // The watch over the page's answers. A page busy in one task (a script, a layout) answers
     // nothing, not even the engine, until the task ends: the bound runs on the scheduler here.
     Scheduler& scheduler_;
-    ScheduledTask answerDeadline_;  // pending while the page owes an answer
+    ScheduledTask answerDeadline_;         // pending while the page owes an answer
     GtkWidget* focusWatchRoot_ = nullptr;  // the window whose focus is watched while shown
     gulong focusWatch_ = 0;
-    bool awaitingLoad_ = false;     // the latest load has not reported its page ready
-    bool probing_ = false;          // a probe is out
-    bool probeAgain_ = false;       // more was sent after that probe went out
-    long probeSerial_ = 0;          // answers to probes sent before a load are ignored
+    bool awaitingLoad_ = false;  // the latest load has not reported its page ready
+    bool probing_ = false;       // a probe is out
+    bool probeAgain_ = false;    // more was sent after that probe went out
+    long probeSerial_ = 0;       // answers to probes sent before a load are ignored
     // Page answers arrive later; they check this before touching the widget.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    std::unique_ptr<MarkdownWebView::Coordinator> coordinator_;
+    std::unique_ptr<DocumentPage> page_;
 };
 
 }  // namespace inkwarden

@@ -81,12 +81,14 @@ Glib::RefPtr<Gio::Menu> PrimaryMenu::build(const NavigationState* nav) {
     return menu;
 }
 
-PrimaryMenu::PrimaryMenu(Gtk::ApplicationWindow& window, NavigationState& nav) : nav_(nav) {
+PrimaryMenu::PrimaryMenu(Gtk::ApplicationWindow& window, NavigationState& nav,
+                         std::function<DocumentPage*()> activePage)
+    : nav_(nav), activePage_(std::move(activePage)) {
     for (const MenuCommandInfo& info : menuCommands) {
         if (info.scope != CommandScope::window) continue;
         const MenuCommand command = info.command;
         actions_[command] = window.add_action(Glib::ustring(std::string(info.actionName)),
-                                              [this, command] { performMenuCommand(command, &nav_); });
+                                              [this, command] { performMenuCommand(command, &nav_, activePage_()); });
     }
     button_.set_icon_name("open-menu-symbolic");
     button_.set_menu_model(menu_);

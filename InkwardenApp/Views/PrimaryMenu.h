@@ -19,7 +19,8 @@ namespace inkwarden {
 // all the application's commands in sections, the View items in a submenu of their own.
 class PrimaryMenu {
 public:
-    PrimaryMenu(Gtk::ApplicationWindow& window, NavigationState& nav);
+    // activePage gives the page of the active pane that Print acts on, or null.
+    PrimaryMenu(Gtk::ApplicationWindow& window, NavigationState& nav, std::function<DocumentPage*()> activePage);
     ~PrimaryMenu();
     PrimaryMenu(const PrimaryMenu&) = delete;
     PrimaryMenu& operator=(const PrimaryMenu&) = delete;
@@ -41,6 +42,7 @@ private:
     void watchPopover();
 
     NavigationState& nav_;
+    std::function<DocumentPage*()> activePage_;
     std::map<MenuCommand, Glib::RefPtr<Gio::SimpleAction>> actions_;
     Glib::RefPtr<Gio::Menu> menu_;
     std::vector<std::string_view> titles_;  // the titles menu_ was built with

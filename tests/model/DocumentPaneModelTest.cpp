@@ -1,7 +1,11 @@
 #include "InkwardenApp/Model/DocumentPaneModel.h"
 
+#include "InkwardenApp/Model/PageInterface.h"
+
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/DocumentOpening.h"
+#include "model/DesktopFakes.h"
+#include "model/RecordingPage.h"
 #include "support/CaseName.h"
 #include "support/GermanNumbers.h"
 #include "support/LogCapture.h"
@@ -26,6 +30,7 @@ using test::LogCapture;
 using test::LogLine;
 using test::TemporaryDirectory;
 using test::writeFile;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -61,6 +66,15 @@ protected:
                                                 });
         model->changed().connect([this] { ++changes; });
         return *model;
+    }
+    // Gives the pane a page that records its calls, as the pane's view does when it is built.
+    // Returns the calls that made and attached the page.
+    std::vector<std::string> attachPage() {
+        page = std::make_unique<DocumentPage>(recorded, workspace, scheduler, test::testPage, model->renderedHTML(),
+                                              model->renderedFolder(), model->appearanceMode());
+        model->attachPage(page.get());
+        page->didFinishNavigation();
+        return recorded.takeCalls();
     }
     // Runs the service until the pane has no render in flight, moving virtual time through the
     // pauses between read attempts.
@@ -98,6 +112,9 @@ protected:
     std::atomic<int> renders = 0;
     DocumentRenderService service;
     std::unique_ptr<DocumentPaneModel> model;
+    test::RecordingPage recorded;
+    test::FakeWorkspace workspace;
+    std::unique_ptr<DocumentPage> page;
     std::vector<Metric> metrics;
     int changes = 0;
 };
@@ -112,8 +129,7 @@ TEST_F(DocumentPaneModelTest, AppearingRendersWatchesAndReports) {
 
     EXPECT_EQ(p.renderedHTML(), "<p>alpha</p>");
     EXPECT_EQ(p.currentText(), "alpha");
-    EXPECT_EQ(p.webView().html, "<p>alpha</p>");
-    EXPECT_EQ(p.webView().baseURL, a.parent_path());
+    EXPECT_EQ(p.renderedFolder(), a.parent_path());
     EXPECT_EQ(changes, 1);
     EXPECT_THAT(metrics, ElementsAre(Metric{"render_ms", 0.0, "appear"}));
     EXPECT_THAT(lines(), ElementsAre(rendered("a.md", "appear")));
@@ -122,18 +138,22 @@ TEST_F(DocumentPaneModelTest, AppearingRendersWatchesAndReports) {
 TEST_F(DocumentPaneModelTest, SwitchingKeepsThePageUntilTheNewDocumentArrives) {
     DocumentPaneModel& p = pane(a);
     p.appear();
+    attachPage();
     finishRender();
-    p.webView().scrollFraction.set(0.6);
+    EXPECT_THAT(recorded.takeCalls(), ElementsAre("call updateContent(html); html=<p>alpha</p>"));
+    page->didReceiveScriptMessage(PageInterface::scrollPositionChannel, 0.6);
 
     p.setURL(b);
     EXPECT_EQ(p.scrollFraction(), 0.0);
     EXPECT_EQ(p.currentText(), "");
-    EXPECT_EQ(p.webView().html, "<p>alpha</p>");
-    EXPECT_EQ(p.webView().baseURL, a.parent_path());  // the page's folder goes with its content
+    EXPECT_EQ(p.renderedHTML(), "<p>alpha</p>");
+    EXPECT_EQ(p.renderedFolder(), a.parent_path());  // the page's folder goes with its content
+    EXPECT_THAT(recorded.takeCalls(), IsEmpty());
     finishRender();
 
-    EXPECT_EQ(p.webView().html, "<p>beta</p>");
-    EXPECT_EQ(p.webView().baseURL, b.parent_path());
+    EXPECT_EQ(p.renderedHTML(), "<p>beta</p>");
+    EXPECT_EQ(p.renderedFolder(), b.parent_path());
+    EXPECT_THAT(recorded.takeCalls(), ElementsAre("load [none]<p>beta</p> @ " + pageBaseURI(b.parent_path())));
     EXPECT_THAT(metrics,
                 ElementsAre(Metric{"render_ms", 0.0, "appear"}, Metric{"switch_render_ms", 0.0, "url-change"}));
 }
@@ -332,7 +352,7 @@ TEST_F(DocumentPaneModelTest, TheFirstRenderOfAnotherDocumentAlwaysReplacesThePa
     p.setURL(b);
     const int before = changes;
     finishRender();
-    EXPECT_EQ(p.webView().baseURL, b.parent_path());
+    EXPECT_EQ(p.renderedFolder(), b.parent_path());
     EXPECT_EQ(changes, before + 1);
 
     // An empty document replaces the previous page instead of leaving it on screen.
@@ -363,42 +383,35 @@ TEST_F(DocumentPaneModelTest, LeavingTheViewDropsTheRenderAndTheWatcher) {
     EXPECT_THAT(lines(), ElementsAre(rendered("b.md", "appear")));
 }
 
-TEST_F(DocumentPaneModelTest, FindBarRequestsAndPrintRequests) {
+TEST_F(DocumentPaneModelTest, TheFindBarFindsInThePageAndClosingItClearsTheMarks) {
     DocumentPaneModel& p = pane(a);
     int focusRequests = 0;
     int dismissals = 0;
-    int printsDone = 0;
     p.focusFindField().connect([&] { ++focusRequests; });
     p.onDismissFind = [&] { ++dismissals; };
-    p.onPrintDone = [&] { ++printsDone; };
+    p.setFindQuery("alp");  // a query typed before the page exists reaches it once attached
+    EXPECT_THAT(attachPage(), Contains("call findInPage(query); query=alp"));
 
     p.setShowFindBar(true);
     EXPECT_EQ(focusRequests, 1);
-    p.setFindQuery("alp");
+    p.setFindQuery("beta");
     p.findNext();
     p.findNext();
     p.findPrevious();
-    EXPECT_EQ(p.webView().findQuery, "alp");
-    EXPECT_EQ(p.webView().findNextCounter, 2);
-    EXPECT_EQ(p.webView().findPrevCounter, 1);
+    p.setAppearanceMode(AppearanceMode::dark);
+    EXPECT_THAT(recorded.takeCalls(), ElementsAre("call findInPage(query); query=beta", "eval findNext();",
+                                                  "eval findNext();", "eval findPrev();", "eval setTheme('dark')"));
 
     // Closing by the window, by Escape or by the close button empties the query.
     p.setShowFindBar(false);
     EXPECT_EQ(p.findQuery(), "");
+    EXPECT_THAT(recorded.takeCalls(), ElementsAre("call findInPage(query); query="));
     p.setShowFindBar(true);
     p.setFindQuery("x");
     p.dismissFind();
     EXPECT_EQ(p.findQuery(), "");
     EXPECT_EQ(dismissals, 1);
     EXPECT_EQ(focusRequests, 2);
-
-    p.setTriggerPrint(true);
-    p.setTriggerPrint(true);
-    p.setTriggerPrint(false);
-    EXPECT_EQ(p.webView().printCounter, 1);
-    p.setTriggerPrint(true);
-    EXPECT_EQ(p.webView().printCounter, 2);
-    EXPECT_EQ(printsDone, 2);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include <string>
 #include <vector>
 
@@ -106,62 +104,6 @@ TEST(FragmentBlocksTest, NoUpdateWhenNothingAtEitherEndIsKeptOrASideCannotBeSpli
     EXPECT_FALSE(FragmentBlocks::update("<p>a</p>\n", "<p>b</p>\n"));
     EXPECT_FALSE(FragmentBlocks::update("<p>a</p>\n\n<p>b</p>\n", "<p>a</p>\n\n<xmp>b</xmp>\n"));
     EXPECT_FALSE(FragmentBlocks::update("", "<p>a</p>\n"));
-}
-
-// The parts of a fragment as the page cuts them: the first, then rest cut at cuts, which count
-// UTF-16 code units.
-std::vector<std::string> pageParts(const FragmentParts& parts) {
-    // The byte offset in rest at which each UTF-16 unit offset falls (a unit inside a pair maps to
-    // the pair's start; a cut never falls there).
-    std::vector<std::size_t> byteAt;
-    for (std::size_t i = 0; i < parts.rest.size();) {
-        const auto lead = static_cast<unsigned char>(parts.rest[i]);
-        const std::size_t width = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        byteAt.insert(byteAt.end(), width == 4 ? 2 : 1, i);
-        i += width;
-    }
-    byteAt.push_back(parts.rest.size());
-
-    std::vector<std::size_t> bounds{0};
-    std::stringstream cuts(parts.cuts);
-    for (std::string cut; std::getline(cuts, cut, ',');) bounds.push_back(byteAt.at(std::stoul(cut)));
-    bounds.push_back(parts.rest.size());
-    std::vector<std::string> pieces{std::string(parts.first)};
-    for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
-        pieces.emplace_back(parts.rest.substr(bounds[b], bounds[b + 1] - bounds[b]));
-    }
-    return pieces;
-}
-
-TEST(FragmentBlocksTest, PartsCutAtBlockStartsWithOffsetsInUTF16) {
-    // Four blocks of 12 to 16 bytes; "é" is two bytes and one unit, "😀" four bytes and two units.
-    const std::string html = "<p>aaaaaa</p>\n<p>é😀bb</p>\n<h2>cc</h2>\n<p>😀😀d</p>\n";
-    const auto parts = FragmentBlocks::parts(html, 10, 10);
-    ASSERT_TRUE(parts);
-    EXPECT_THAT(pageParts(*parts), ElementsAre("<p>aaaaaa</p>\n", "<p>é😀bb</p>\n", "<h2>cc</h2>\n", "<p>😀😀d</p>\n"));
-
-    const auto two = FragmentBlocks::parts(html, 20, 1000);
-    ASSERT_TRUE(two);
-    EXPECT_THAT(pageParts(*two), ElementsAre("<p>aaaaaa</p>\n<p>é😀bb</p>\n", "<h2>cc</h2>\n<p>😀😀d</p>\n"));
-    EXPECT_EQ(two->cuts, "");
-}
-
-// A page showing "<p>aaaaaa</p>\n" (a document's opening) grows into the whole, whose first block
-// ends in a blank line: the rest starts with that blank text, and cuts count from it.
-TEST(FragmentBlocksTest, TheRestAfterWhatThePageShowsMayStartWithBlankText) {
-    const std::string html = "<p>aaaaaa</p>\n\n<p>é😀bb</p>\n<h2>cc</h2>\n";
-    const auto rest = FragmentBlocks::restAfter(html, 14, 10);
-    ASSERT_TRUE(rest);
-    EXPECT_THAT(pageParts(*rest), ElementsAre("<p>aaaaaa</p>\n", "\n<p>é😀bb</p>\n", "<h2>cc</h2>\n"));
-    EXPECT_EQ(FragmentBlocks::restAfter(html, 15, 10)->first, "<p>aaaaaa</p>\n\n");
-    EXPECT_FALSE(FragmentBlocks::restAfter(html, 10, 10));  // inside a block
-    EXPECT_FALSE(FragmentBlocks::restAfter(html, html.size(), 10));
-}
-
-TEST(FragmentBlocksTest, NoPartsForShortOrUnsplittableFragments) {
-    EXPECT_FALSE(FragmentBlocks::parts("<p>a</p>\n<p>b</p>\n", 100, 10));    // all of it fits the first part
-    EXPECT_FALSE(FragmentBlocks::parts("<p>aaaaaaaaaaaaaaaa</p>\n", 4, 4));  // one block
-    EXPECT_FALSE(FragmentBlocks::parts("<p>a</p>\n<xmp>b</xmp>\n<p>c</p>\n", 4, 4));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"
+#include "model/RecordingPage.h"
 #include "support/CaseName.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +15,8 @@
 
 namespace inkwarden {
 namespace {
+
+using ::testing::ElementsAre;
 
 using enum MenuCommand;
 
@@ -102,16 +106,18 @@ TEST_F(MenuCommandTest, EveryCommandHasItsRowAndAName) {
     EXPECT_EQ(detailedActionName(find), "win.find");
 }
 
-TEST_F(MenuCommandTest, PrintChosenTwiceRequestsOnce) {
-    int requests = 0;
-    nav.changed().connect([&](NavigationState::Field field) {
-        if (field == NavigationState::Field::triggerPrint) ++requests;
-    });
+TEST_F(MenuCommandTest, PrintAsksTheActivePageAndNothingElse) {
+    test::RecordingPage recorded;
+    DocumentPage page(recorded, workspace, scheduler, test::testPage, SharedText("<p>a</p>"), "/tmp",
+                      AppearanceMode::automatic);
+    recorded.takeCalls();
     nav.open("/tmp/a.md");
-    performMenuCommand(print, &nav);
-    performMenuCommand(print, &nav);
-    EXPECT_TRUE(nav.triggerPrint());
-    EXPECT_EQ(requests, 1);
+    int changes = 0;
+    nav.changed().connect([&](NavigationState::Field) { ++changes; });
+    EXPECT_TRUE(performMenuCommand(print, &nav, &page));
+    EXPECT_TRUE(performMenuCommand(print, &nav, nullptr));  // no document shown: nothing to print
+    EXPECT_THAT(recorded.takeCalls(), ElementsAre("print"));
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(MenuCommandTest, ContentOnlyOnHiddenSidebarChangesNothing) {

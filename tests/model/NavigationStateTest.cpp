@@ -159,7 +159,7 @@ TEST_F(NavigationStateTest, StartsWithTheSidebarShownAndNothingOpen) {
     NavigationState& s = state();
     EXPECT_EQ((Panes{s.currentURL(), s.splitURL(), s.showSplit(), s.activePane(), s.lastSplitURL()}), Panes{});
     EXPECT_TRUE(s.showSidebar());
-    EXPECT_FALSE(s.showHelpOverlay() || s.sidebarHasFocus() || s.showFindBar() || s.triggerPrint());
+    EXPECT_FALSE(s.showHelpOverlay() || s.sidebarHasFocus() || s.showFindBar());
     EXPECT_EQ(s.sidebarFilterQuery(), "");
     EXPECT_EQ(s.selectedSidebarID(), std::nullopt);
     EXPECT_EQ(s.activeURL(), std::nullopt);
@@ -398,14 +398,13 @@ TEST_F(NavigationStateTest, NotifiesOnlyRealChanges) {
     s.setCurrentURL(std::nullopt);
     EXPECT_THAT(fields, ElementsAre());
 
-    s.setTriggerPrint(true);
-    s.setTriggerPrint(true);
+    s.setShowFindBar(true);
     s.setShowFindBar(true);
     s.setShowHelpOverlay(true);
     s.setCurrentURL(A);
     s.setCurrentURL(A);
     s.closeSplit();  // remembers the (absent) split document and keeps everything else
-    EXPECT_THAT(fields, ElementsAre(F::triggerPrint, F::showFindBar, F::showHelpOverlay, F::currentURL));
+    EXPECT_THAT(fields, ElementsAre(F::showFindBar, F::showHelpOverlay, F::currentURL));
 
     fields.clear();
     s.openSplit();

@@ -2,14 +2,14 @@
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenApp/Platform/WallClock.h"
+#include "InkwardenApp/Views/Focus.h"
+#include "InkwardenApp/Views/WindowKeyMonitor.h"
 #include "model/DesktopFakes.h"
+#include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"
 #include "views/ControllerEvents.h"
 #include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
-#include "InkwardenApp/Views/Focus.h"
-#include "InkwardenApp/Views/WindowKeyMonitor.h"
-#include "support/MainLoop.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -222,15 +222,12 @@ TEST_F(ContentViewTest, WindowShortcutsActOnTheNavigationState) {
     EXPECT_FALSE(g_action_group_get_action_enabled(G_ACTION_GROUP(window.gobj()), "print"));
     nav.open(first);
     EXPECT_TRUE(g_action_group_get_action_enabled(G_ACTION_GROUP(window.gobj()), "print"));
-    // The window content hands the request to the pane, which may take it back before anyone
-    // else hears of it: what shows is that the flag changed.
-    int printChanges = 0;
-    sigc::connection printChanged = nav.changed().connect([&](NavigationState::Field field) {
-        if (field == NavigationState::Field::triggerPrint) ++printChanges;
-    });
+    // The action asks the shown page itself; nothing of it passes through the navigation state.
+    int changes = 0;
+    sigc::connection changed = nav.changed().connect([&](NavigationState::Field) { ++changes; });
     EXPECT_TRUE(window.activate_action("win.print"));
-    printChanged.disconnect();
-    EXPECT_GE(printChanges, 1);
+    changed.disconnect();
+    EXPECT_EQ(changes, 0);
 
     EXPECT_TRUE(pressInWindow(window, GDK_KEY_F, static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_LOCK_MASK)));
     EXPECT_TRUE(nav.showFindBar());
@@ -322,25 +319,14 @@ TEST_P(ContentRoutingTest, StripsAndRequestsFollowTheActivePaneOnlyInSplitView) 
     EXPECT_EQ(content.primaryStripActive(), c.primaryStrip);
     EXPECT_EQ(content.splitStripActive(), c.splitStrip);
 
-    int prints = 0;
-    for (DocumentPane* pane : {content.primaryPane(), content.splitPane()}) {
-        if (pane)
-            pane->model().onPrintDone = [&prints, this] {
-                ++prints;
-                nav.setTriggerPrint(false);
-            };
-    }
     nav.setShowFindBar(true);
-    nav.setTriggerPrint(true);
     ASSERT_NE(content.primaryPane(), nullptr);
     EXPECT_EQ(content.primaryPane()->model().showFindBar(), c.primaryGetsRequests);
-    EXPECT_EQ(content.primaryPane()->model().printCounter(), c.primaryGetsRequests ? 1 : 0);
+    EXPECT_EQ(content.activePage() == &content.primaryPane()->page(), c.primaryGetsRequests);
     if (content.splitPane()) {
         EXPECT_EQ(content.splitPane()->model().showFindBar(), c.splitGetsRequests);
-        EXPECT_EQ(content.splitPane()->model().printCounter(), c.splitGetsRequests ? 1 : 0);
+        EXPECT_EQ(content.activePage() == &content.splitPane()->page(), c.splitGetsRequests);
     }
-    EXPECT_EQ(prints, 1);
-    EXPECT_FALSE(nav.triggerPrint());
 }
 
 INSTANTIATE_TEST_SUITE_P(

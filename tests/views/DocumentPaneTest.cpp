@@ -163,8 +163,7 @@ TEST_F(DocumentPaneTest, APrintRequestGoesWithItsPane) {
         std::make_unique<DocumentPane>(document, AppearanceMode::automatic,
                                        DocumentPane::Services{service, workspace, Scheduler::main(),
                                                               [](std::string_view, double, std::string_view) {}});
-    gone->model().setTriggerPrint(true);
-    ASSERT_EQ(gone->model().printCounter(), 1);
+    gone->page().print();
     gone.reset();
 
     // A dialog that opens all the same is closed again, so that the test ends either way.
@@ -350,8 +349,6 @@ TEST_F(DocumentPaneTest, TheFindBarFindsMovesAndClears) {
     waitForPage("findCurrentIdx === 1");
     page->sendKey("Return", test::KeyModifier::shift);
     waitForPage("findCurrentIdx === 0");
-    EXPECT_EQ(pane->model().findNextCounter(), 1);
-    EXPECT_EQ(pane->model().findPrevCounter(), 1);
 
     page->sendKey("Escape");
     page->runUntil([&] { return dismissed == 1; }, "Escape to close the find bar");

@@ -20,14 +20,11 @@ protected:
     static void SetUpTestSuite() { test::initializeGtkmm(); }
 
     void show(const std::string& html) {
-        view.html = html;
-        widget = std::make_unique<MarkdownWebViewWidget>(view, workspace, scheduler);
+        widget = std::make_unique<MarkdownWebViewWidget>(SharedText(html), std::nullopt, AppearanceMode::automatic,
+                                                         workspace, scheduler);
         page = std::make_unique<WebViewFixture>(GTK_WIDGET(widget->gobj()), widget->webView());
     }
-    void showNext(const std::string& html) {
-        view.html = html;
-        widget->update(view);
-    }
+    void showNext(const std::string& html) { widget->page().show(SharedText(html), std::nullopt); }
     // Returns once the page has run a frame after everything sent to it, so its probes are answered.
     void settle() {
         ASSERT_TRUE(page->callAsync("await new Promise(function (r) { requestAnimationFrame(function () {"
@@ -42,7 +39,6 @@ protected:
 
     VirtualScheduler scheduler;
     test::FakeWorkspace workspace;
-    MarkdownWebView view;
     std::unique_ptr<MarkdownWebViewWidget> widget;
     std::unique_ptr<WebViewFixture> page;
 };
@@ -52,7 +48,7 @@ TEST_F(MarkdownWebViewWidgetTest, APageThatStopsAnsweringIsEndedAndTheNextDocume
     test::waitForDocumentText(*page, "The first document.");
     settle();
     // A page that answers is left alone however long it is shown.
-    scheduler.advance(MarkdownWebView::Coordinator::answerBound * 3);
+    scheduler.advance(DocumentPage::answerBound * 3);
     showNext("<p>The second document.</p>");
     test::waitForDocumentText(*page, "The second document.");
     settle();
@@ -60,7 +56,7 @@ TEST_F(MarkdownWebViewWidgetTest, APageThatStopsAnsweringIsEndedAndTheNextDocume
     // From now on the page runs one task that never ends, as a layout without end would.
     page->evaluate("setTimeout(function () { for (;;) {} }, 0); 0");
     showNext("<p>The third document, which the page never takes.</p>");
-    scheduler.advance(MarkdownWebView::Coordinator::answerBound);
+    scheduler.advance(DocumentPage::answerBound);
     test::waitForDocumentText(*page, "This document stopped responding");
 
     showNext("<p>The fourth document.</p>");

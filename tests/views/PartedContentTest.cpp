@@ -3,8 +3,8 @@
 // print, heading jumps and scroll restores act on the whole document even while parts are still
 // arriving.
 
+#include "InkwardenApp/Model/ContentPlan.h"
 #include "InkwardenApp/Model/FragmentBlocks.h"
-#include "InkwardenApp/Model/MarkdownWebView.h"
 #include "InkwardenCore/DocumentOpening.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "support/Corpus.h"
@@ -20,7 +20,6 @@ namespace inkwarden::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Coordinator = MarkdownWebView::Coordinator;
 
 // Laying out 10 MB takes tens of seconds on a loaded machine.
 constexpr auto largeBound = std::chrono::milliseconds(240s);
@@ -54,8 +53,7 @@ std::size_t count(const std::string& text, const std::string& what) {
 // rest to append. With hold, the page appends nothing by itself, so the rest stays waiting.
 void showInParts(WebViewFixture& page, const std::string& html, bool hold = false,
                  std::chrono::milliseconds bound = WebViewFixture::defaultBound) {
-    const std::optional<FragmentParts> parts =
-        FragmentBlocks::parts(html, Coordinator::firstPartBytes, Coordinator::laterPartBytes);
+    const std::optional<FragmentParts> parts = ContentPlan::partsOf(html);
     ASSERT_TRUE(parts);
     page.loadPage(parts->first);
     if (hold) page.evaluate("scheduleContentSlice = function () {}, 0");
@@ -88,10 +86,9 @@ TEST(PartedContentTest, AnOpeningGrownByTheRestEndsAsTheWhole) {
     const std::string markdown =
         "See [the guide][guide].\n\n" + sections(600'000) + "\n[guide]: https://example.com/guide\n";
     const std::string html = render(markdown);
-    const std::string opening = render(DocumentOpening::of(markdown, Coordinator::firstPartBytes).value());
+    const std::string opening = render(DocumentOpening::of(markdown, ContentPlan::firstPartBytes).value());
     ASSERT_TRUE(html.starts_with(opening));
-    const std::optional<FragmentParts> rest =
-        FragmentBlocks::restAfter(html, opening.size(), Coordinator::laterPartBytes);
+    const std::optional<FragmentParts> rest = ContentPlan::restAfter(html, opening.size());
     ASSERT_TRUE(rest && rest->first == opening);
 
     WebViewFixture grown;
@@ -109,8 +106,7 @@ TEST(PartedContentTest, AnOpeningGrownByTheRestEndsAsTheWhole) {
 // before the append that follows, whose cuts count them in.
 TEST(PartedContentTest, ARestReceivedInPiecesEndsAsTheWhole) {
     const std::string html = render(sections(600'000));
-    const std::optional<FragmentParts> parts =
-        FragmentBlocks::parts(html, Coordinator::firstPartBytes, Coordinator::laterPartBytes);
+    const std::optional<FragmentParts> parts = ContentPlan::partsOf(html);
     ASSERT_TRUE(parts);
     const std::string rest(parts->rest);
     const std::size_t inTag = rest.find("<li>", rest.size() / 3) + 2;
@@ -142,7 +138,7 @@ TEST(PartedContentTest, APartsHTMLMayHoldEveryStretchOfItsText) {
         "\u03a3\u039f\u03a6\u039f\u03a3</p>\n<pre><code>\nfirst line\r\nsecond</code></pre>\n"
         "<p><a href=\"x\" title=\"a>b\" '<suspense=\"\">link text</a> after</p>\n"
         "<table><tbody><tr><td>cell one</td></tr></tbody></table>\n<p>one<br>two <em>in</em>side</p>\n";
-    const std::optional<FragmentParts> parts = FragmentBlocks::parts(html, 2048, 2048);
+    const std::optional<FragmentParts> parts = ContentPlan::cut(html, 2048, 2048);
     ASSERT_TRUE(parts);
     WebViewFixture page;
     page.loadPage(parts->first);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "InkwardenApp/Model/AppearanceSettings.h"
-#include "InkwardenApp/Model/Binding.h"
-#include "InkwardenApp/Model/FragmentBlocks.h"
+#include "InkwardenApp/Model/ContentPlan.h"
 #include "InkwardenApp/Model/SharedText.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WebPage.h"
@@ -21,21 +20,6 @@
 #include <vector>
 
 namespace inkwarden {
-
-// What a document pane wants its web view to show, built anew on every change of the pane.
-struct MarkdownWebView {
-    class Coordinator;
-
-    SharedText html;                               // the document fragment for the article
-    std::optional<std::filesystem::path> baseURL;  // the folder relative links and images resolve in
-    AppearanceMode appearanceMode = AppearanceMode::automatic;
-    std::string findQuery;                  // empty for none
-    long findNextCounter = 0;               // raised once per next-match request
-    long findPrevCounter = 0;               // raised once per previous-match request
-    long printCounter = 0;                  // raised once per print request
-    std::function<void()> onPaneActivated;  // a mouse button went down in the page
-    Binding<double> scrollFraction;         // 0 at the top, 1 at the bottom; the page writes it
-};
 
 // The body of a message that the page posted: a string, a number, or anything else.
 using ScriptMessageBody = std::variant<std::monostate, std::string, double>;
@@ -64,17 +48,14 @@ std::string pageBaseURI(const std::optional<std::filesystem::path>& folder);
 // literal ("0.0", "0.25", "1e-05").
 std::string shortestDecimal(double value);
 
-// Keeps one web page in step with the MarkdownWebView values of its pane: a whole-page load only
-// when the page is created, when its web process has died, or when the document's folder changed;
-// otherwise calls into the page script, each made only when its part of the value changed. Also
-// answers the page's messages and navigations. Interface-thread only.
-class MarkdownWebView::Coordinator {
+// One pane's page: the operations its pane asks of it (show this content, find, print, set the
+// theme, scroll) and its answers to what the page and the engine report. Content goes by the plan
+// ContentPlan makes: a whole-page load only when the page is created, when its web process has
+// died, or when the document's folder changed; otherwise calls into the page script. Also answers
+// the page's messages and navigations. Interface-thread only.
+class DocumentPage {
 public:
     static constexpr Duration scrollRestoreDelay = std::chrono::milliseconds(50);
-    // A fragment longer than this reaches the page as its first blocks of about firstPartBytes,
-    // shown at once, and the rest in parts of about laterPartBytes that the page appends between
-    // frames: styling and laying out a 10 MB document at once keeps it blank for many seconds.
-    static constexpr std::size_t partedContentBytes = 256 * 1024;
     // A page that has not answered a call, or drawn a frame after one, this long after it was made
     // is ended (see pageStoppedAnswering). Generous: a loaded machine takes seconds to start a web
     // process, and the longest legitimate task, a 10 MB block that cannot be parted, takes several.
@@ -85,24 +66,40 @@ public:
         "<strong>This document stopped responding</strong><br><span style=\"font-size:0.85em;\">"
         "Its page was closed. The next document, or the next save of this one, opens in a new page."
         "</span></p>";
-    static constexpr std::size_t firstPartBytes = 64 * 1024;
-    static constexpr std::size_t laterPartBytes = 64 * 1024;
-    // A rest longer than this travels in pieces of at most this size that the page joins: the
-    // engine takes about three times as long to pass one call of 14 MB as to pass it in pieces.
-    static constexpr std::size_t contentPieceBytes = 1024 * 1024;
 
     // Makes the complete page from a fragment and the theme to force (none follows the desktop).
     using PageBuilder = std::function<std::string(std::string_view fragment, std::optional<AppearanceMode> theme)>;
 
-    // Remembers view's base URL and starts the first whole-page load of view into page. Links go
-    // to workspace; the delayed scroll restores run on scheduler.
-    Coordinator(const MarkdownWebView& view, WebPage& page, Workspace& workspace, Scheduler& scheduler,
-                PageBuilder buildPage);
-    Coordinator(const Coordinator&) = delete;
-    Coordinator& operator=(const Coordinator&) = delete;
+    // Starts the first whole-page load into page: html, whose relative links and images resolve in
+    // folder, in the appearance mode. Links go to workspace; the delayed scroll restores run on
+    // scheduler.
+    DocumentPage(WebPage& page, Workspace& workspace, Scheduler& scheduler, PageBuilder buildPage, SharedText html,
+                 std::optional<std::filesystem::path> folder, AppearanceMode mode);
+    DocumentPage(const DocumentPage&) = delete;
+    DocumentPage& operator=(const DocumentPage&) = delete;
 
-    // Turns every difference between view and what the page was last sent into one page call.
-    void update(const MarkdownWebView& view);
+    // Shows html, from folder, keeping the reader's place; nothing when the page holds it already.
+    void show(const SharedText& html, const std::optional<std::filesystem::path>& folder);
+    // The next content shown starts at the top: it is another document.
+    void startAtTop();
+    // Follows mode: forces light or dark, or follows the desktop; nothing when it already does.
+    void setAppearance(AppearanceMode mode);
+    // Marks every match of query and makes the first current; an empty query clears the marks.
+    // Nothing when query is what the page was last asked to find.
+    void find(const std::string& query);
+    // Makes the next match current, wrapping at the end.
+    void findNext();
+    // Makes the previous match current, wrapping at the start.
+    void findPrevious();
+    // Shows the print dialog for the page.
+    void print();
+    // Scrolls to fraction of the page's height (0 the top, 1 the bottom) once scrollRestoreDelay
+    // has passed, so that content sent just before has been laid out.
+    void scrollTo(double fraction);
+    // Where the reader is, as the page last reported it: 0 at the top, 1 at the bottom.
+    double scrollFraction() const { return scrollFraction_; }
+    // Called when a mouse button goes down in the page.
+    std::function<void()> onActivated;
 
     // The page of the latest whole-page load has been parsed and its script runs, though its
     // images may still be loading: page calls reach it from now on, and a theme that changed while
@@ -137,25 +134,18 @@ private:
         std::optional<FragmentParts> rest;
     };
 
-    void fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& base,
+    // Carries out plan, made for bringing the page to html.
+    void carryOut(ContentPlan plan, const SharedText& html);
+    void fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& folder,
                   std::optional<AppearanceMode> theme);
     void reloadRemembered();
     void showStoppedAnsweringNotice();
-    // Brings the page from showing shown (unset when unknown) to html: only the blocks that differ
-    // when both split into blocks, else the whole content.
-    void sendContent(const std::optional<SharedText>& shown, const std::string& html, double fraction);
     // Replaces the whole content by html; a failure reloads the page with the latest content.
     void replaceContent(const std::string& html, double fraction);
+    // Replaces only the blocks that blocks names; a refusal replaces the whole content.
+    void updateBlocks(const BlockUpdate& blocks, double fraction);
     // Has the page append parts.rest; a failure reloads the page with the latest content.
     void appendContent(const FragmentParts& parts, double fraction);
-    // What a fragment is cut into for the page, when it is long enough to be parted.
-    static std::optional<FragmentParts> partsOf(std::string_view html);
-    // next cut after shown, when shown is where next starts and ends where one of its blocks
-    // starts (FragmentBlocks::restAfter), and enough follows them to be worth appending in parts: the page then keeps
-    // what it shows and appends the rest, as it does after a parted load. This is how a document's
-    // opening, shown while the whole rendered, grows into the whole.
-    static std::optional<FragmentParts> extensionOf(std::string_view shown, std::string_view next);
-
     // Sends the find query again once content has grown past what the page showed when it was asked.
     void findAgainInGrownContent();
     // Appends the rest of a long fragment to a page that has just loaded its start once the page
@@ -171,30 +161,25 @@ private:
     // The completion of a content call: a page that refused the call (or died) is loaded anew with
     // the latest content, restoring fraction.
     std::function<void(bool)> reloadIfRefused(double fraction);
-    void restoreScrollLater(double fraction);
     void openExternally(std::string_view url);
-    void setTheme(AppearanceMode mode);
+    void sendTheme(AppearanceMode mode);
 
     WebPage& page_;
     Workspace& workspace_;
     Scheduler& scheduler_;
     PageBuilder buildPage_;
 
-    std::optional<SharedText> lastHTML_;
-    std::optional<std::filesystem::path> lastBaseURL_;
-    std::optional<AppearanceMode> lastAppearanceMode_;
-    std::string lastFindQuery_;
-    long lastFindNextCounter_ = 0;
-    long lastFindPrevCounter_ = 0;
-    long lastPrintCounter_ = 0;
+    SharedText shown_;                             // the content the page was last sent
+    std::optional<std::filesystem::path> folder_;  // the folder the page was loaded in
+    AppearanceMode appearance_;
+    std::string findQuery_;
+    double scrollFraction_ = 0;
     double pendingScrollRestore_ = 0;
-    std::function<void()> onPaneActivated_;
-    Binding<double> scrollFraction_;
 
     std::optional<PageLoad> loading_;
     bool stoppedAnswering_ = false;  // the process now ending was ended for not answering
-    bool showsNotice_ = false;       // the page shows that notice, not lastHTML_
-    long loads_ = 0;  // counts whole-page loads
+    bool showsNotice_ = false;       // the page shows that notice, not shown_
+    long loads_ = 0;                 // counts whole-page loads
     // Calls held until the page loaded last has drawn its first frame, in order; none once it has.
     std::vector<std::function<void()>> heldCalls_;
     std::vector<ScheduledTask> scrollRestores_;

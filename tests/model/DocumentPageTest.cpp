@@ -1,8 +1,11 @@
-#include "InkwardenApp/Model/MarkdownWebView.h"
+#include "InkwardenApp/Model/DocumentPage.h"
+
+#include "InkwardenApp/Model/PageInterface.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/TextDecoding.h"
 #include "model/DesktopFakes.h"
+#include "model/RecordingPage.h"
 #include "support/CaseName.h"
 
 #include <gmock/gmock.h>
@@ -21,186 +24,157 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// Writes every call the bridge makes as one line; page-call completions wait until the test
-// finishes them.
-class RecordingPage final : public WebPage {
-public:
-    void loadHTML(const std::string& html, const std::string& baseURI) override {
-        calls.push_back("load " + html + " @ " + baseURI);
-    }
-    void callAsyncJavaScript(const std::string& body, const std::vector<Argument>& arguments,
-                             std::function<void(bool)> completion) override {
-        std::string line = "call " + body;
-        for (const auto& [name, value] : arguments) line += " " + name + "=" + value;
-        calls.push_back(line);
-        completions.push_back(std::move(completion));
-    }
-    void evaluateJavaScript(const std::string& script) override { calls.push_back("eval " + script); }
-    void print() override { calls.push_back("print"); }
-
-    // Completes the oldest page call that has not completed yet.
-    void completeNext(bool succeeded) {
-        ASSERT_FALSE(completions.empty());
-        auto completion = std::move(completions.front());
-        completions.erase(completions.begin());
-        completion(succeeded);
-    }
-    // Completes the latest page call that has not completed yet.
-    void completeLatest(bool succeeded) {
-        ASSERT_FALSE(completions.empty());
-        auto completion = std::move(completions.back());
-        completions.pop_back();
-        completion(succeeded);
-    }
-    std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
-
-    std::vector<std::string> calls;
-    std::vector<std::function<void(bool)>> completions;
+// What a pane wants its page to show, as its model holds it.
+struct Wanted {
+    SharedText html;
+    std::optional<std::filesystem::path> baseURL;
+    AppearanceMode appearanceMode = AppearanceMode::automatic;
+    std::string findQuery;
 };
 
-std::string testPage(std::string_view fragment, std::optional<AppearanceMode> theme) {
-    return "[" + (theme ? std::string(rawValue(*theme)) : std::string("none")) + "]" + std::string(fragment);
-}
-
-class MarkdownWebViewTest : public ::testing::Test {
+class DocumentPageTest : public ::testing::Test {
 protected:
-    MarkdownWebViewTest() {
+    DocumentPageTest() {
         view.html = "<p>one</p>";
         view.baseURL = "/docs";
         view.appearanceMode = AppearanceMode::dark;
         view.findQuery = "old";
-        view.findNextCounter = 3;
-        view.findPrevCounter = 3;
-        view.printCounter = 3;
-        view.scrollFraction = Binding<double>::to(&scrollFraction);
-        view.onPaneActivated = [this] { ++activations; };
     }
 
-    MarkdownWebView::Coordinator& create() {
-        coordinator = std::make_unique<MarkdownWebView::Coordinator>(view, page, workspace, scheduler, testPage);
-        return *coordinator;
+    DocumentPage& create() {
+        documentPage = std::make_unique<DocumentPage>(page, workspace, scheduler, test::testPage, view.html,
+                                                      view.baseURL, view.appearanceMode);
+        documentPage->onActivated = [this] { ++activations; };
+        return *documentPage;
     }
 
-    // A coordinator whose page shows view, with every call finished and every timer run.
-    MarkdownWebView::Coordinator& settled() {
+    // Hands the page what the pane wants, as the pane's model does when it changes.
+    void update() {
+        documentPage->show(view.html, view.baseURL);
+        documentPage->setAppearance(view.appearanceMode);
+        documentPage->find(view.findQuery);
+    }
+
+    // The page reports that the reader scrolled to fraction.
+    void scrolledTo(double fraction) {
+        documentPage->didReceiveScriptMessage(PageInterface::scrollPositionChannel, fraction);
+    }
+
+    // A page object whose page shows view, with every call finished and every timer run.
+    DocumentPage& settled() {
         create();
-        coordinator->didFinishNavigation();
-        coordinator->update(view);
+        documentPage->didFinishNavigation();
+        update();
         while (!page.completions.empty()) page.completeNext(true);
         scheduler.advance(1s);
         page.takeCalls();
-        return *coordinator;
+        return *documentPage;
     }
 
-    MarkdownWebView view;
-    double scrollFraction = 0;
+    Wanted view;
     int activations = 0;
-    RecordingPage page;
+    test::RecordingPage page;
     test::FakeWorkspace workspace;
     VirtualScheduler scheduler;
-    std::unique_ptr<MarkdownWebView::Coordinator> coordinator;
+    std::unique_ptr<DocumentPage> documentPage;
 };
 
-TEST_F(MarkdownWebViewTest, CreationLoadsThePageOnceAndTheFirstUpdateOnlySetsTheTheme) {
+TEST_F(DocumentPageTest, CreationLoadsThePageOnceInItsTheme) {
     create();
     EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>one</p> @ file:///docs/"));
 
-    // The load in flight already carries the fragment; the other parts are sent as they are.
-    coordinator->update(view);
-    EXPECT_THAT(page.takeCalls(), ElementsAre("eval setTheme('dark')", "call findInPage(query); query=old",
-                                              "eval findNext();", "eval findPrev();", "print"));
-    coordinator->didFinishNavigation();
+    // The load in flight already carries the fragment and the theme; the find is sent as it is.
+    update();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("call findInPage(query); query=old"));
+    documentPage->didFinishNavigation();
     scheduler.advance(1s);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 }
 
 struct UpdateCase {
     const char* name;
-    std::function<void(MarkdownWebView&)> change;
+    std::function<void(Wanted&)> change;     // what the pane wants changes, and it tells the page
+    std::function<void(DocumentPage&)> ask;  // or the pane asks the page to act
     std::vector<std::string> calls;
 };
 
-class MarkdownWebViewUpdateTest : public MarkdownWebViewTest, public ::testing::WithParamInterface<UpdateCase> {};
+class DocumentPageUpdateTest : public DocumentPageTest, public ::testing::WithParamInterface<UpdateCase> {};
 
-TEST_P(MarkdownWebViewUpdateTest, TurnsEachDifferenceIntoOnePageCall) {
+TEST_P(DocumentPageUpdateTest, TurnsEachChangeAndRequestIntoOnePageCall) {
     settled();
-    GetParam().change(view);
-    coordinator->update(view);
+    if (GetParam().change) GetParam().change(view);
+    update();
+    if (GetParam().ask) GetParam().ask(*documentPage);
     EXPECT_EQ(page.takeCalls(), GetParam().calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    MarkdownWebView, MarkdownWebViewUpdateTest,
+    DocumentPage, DocumentPageUpdateTest,
     ::testing::Values(
-        UpdateCase{"NothingChanged", [](MarkdownWebView&) {}, {}},
-        UpdateCase{"CallbackAndBindingOnly",
-                   [](MarkdownWebView& v) {
-                       v.onPaneActivated = [] {};
-                       v.scrollFraction = {};
-                   },
-                   {}},
-        UpdateCase{"DarkToAuto",
-                   [](MarkdownWebView& v) { v.appearanceMode = AppearanceMode::automatic; },
-                   {"eval setTheme(null)"}},
-        UpdateCase{"DarkToLight",
-                   [](MarkdownWebView& v) { v.appearanceMode = AppearanceMode::light; },
-                   {"eval setTheme('light')"}},
-        UpdateCase{"NewFragment",
-                   [](MarkdownWebView& v) { v.html = "<p>two</p>"; },
-                   {"call updateContent(html); html=<p>two</p>"}},
+        UpdateCase{"NothingChanged", {}, {}, {}},
+        UpdateCase{
+            "DarkToAuto", [](Wanted& v) { v.appearanceMode = AppearanceMode::automatic; }, {}, {"eval setTheme(null)"}},
+        UpdateCase{
+            "DarkToLight", [](Wanted& v) { v.appearanceMode = AppearanceMode::light; }, {}, {"eval setTheme('light')"}},
+        UpdateCase{
+            "NewFragment", [](Wanted& v) { v.html = "<p>two</p>"; }, {}, {"call updateContent(html); html=<p>two</p>"}},
         UpdateCase{"FragmentWithQuotesTravelsAsAnArgument",
-                   [](MarkdownWebView& v) { v.html = "<p>\"');alert(1)//</p>"; },
+                   [](Wanted& v) { v.html = "<p>\"');alert(1)//</p>"; },
+                   {},
                    {"call updateContent(html); html=<p>\"');alert(1)//</p>"}},
         UpdateCase{"OtherFolderSameFragment",
-                   [](MarkdownWebView& v) { v.baseURL = "/other"; },
+                   [](Wanted& v) { v.baseURL = "/other"; },
+                   {},
                    {"load [dark]<p>one</p> @ file:///other/"}},
         UpdateCase{"OtherFolderNewFragment",
-                   [](MarkdownWebView& v) {
+                   [](Wanted& v) {
                        v.baseURL = "/other";
                        v.html = "<p>two</p>";
                    },
+                   {},
                    {"load [dark]<p>two</p> @ file:///other/"}},
-        UpdateCase{"NoFolder", [](MarkdownWebView& v) { v.baseURL.reset(); }, {"load [dark]<p>one</p> @ about:blank"}},
-        UpdateCase{"FindQuery", [](MarkdownWebView& v) { v.findQuery = "new"; }, {"call findInPage(query); query=new"}},
-        UpdateCase{
-            "FindQueryCleared", [](MarkdownWebView& v) { v.findQuery.clear(); }, {"call findInPage(query); query="}},
-        UpdateCase{"NextRaisedByTwo", [](MarkdownWebView& v) { v.findNextCounter = 5; }, {"eval findNext();"}},
-        UpdateCase{"PreviousLowered", [](MarkdownWebView& v) { v.findPrevCounter = 1; }, {"eval findPrev();"}},
-        UpdateCase{"Print", [](MarkdownWebView& v) { v.printCounter = 4; }, {"print"}},
+        UpdateCase{"NoFolder", [](Wanted& v) { v.baseURL.reset(); }, {}, {"load [dark]<p>one</p> @ about:blank"}},
+        UpdateCase{"FindQuery", [](Wanted& v) { v.findQuery = "new"; }, {}, {"call findInPage(query); query=new"}},
+        UpdateCase{"FindQueryCleared", [](Wanted& v) { v.findQuery.clear(); }, {}, {"call findInPage(query); query="}},
+        UpdateCase{"Next", {}, [](DocumentPage& p) { p.findNext(); }, {"eval findNext();"}},
+        UpdateCase{"Previous", {}, [](DocumentPage& p) { p.findPrevious(); }, {"eval findPrev();"}},
+        UpdateCase{"Print", {}, [](DocumentPage& p) { p.print(); }, {"print"}},
         UpdateCase{"EverythingInOrder",
-                   [](MarkdownWebView& v) {
-                       v.printCounter = 9;
-                       v.findPrevCounter = 9;
-                       v.findNextCounter = 9;
+                   [](Wanted& v) {
                        v.findQuery = "q";
                        v.appearanceMode = AppearanceMode::light;
                        v.html = "<p>all</p>";
+                   },
+                   [](DocumentPage& p) {
+                       p.findNext();
+                       p.findPrevious();
+                       p.print();
                    },
                    {"call updateContent(html); html=<p>all</p>", "eval setTheme('light')",
                     "call findInPage(query); query=q", "eval findNext();", "eval findPrev();", "print"}}),
     test::CaseName());
 
-TEST_F(MarkdownWebViewTest, ContentUpdateRestoresTheScrollPositionFiftyMillisecondsLater) {
+TEST_F(DocumentPageTest, ContentUpdateRestoresTheScrollPositionFiftyMillisecondsLater) {
     settled();
-    scrollFraction = 0.25;
+    scrolledTo(0.25);
     view.html = "<p>two</p>";
-    coordinator->update(view);
+    update();
     page.takeCalls();
-    scrollFraction = 0.9;  // what the page reports in between does not change the restore
+    scrolledTo(0.9);  // what the page reports in between does not change the restore
     scheduler.advance(49ms);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
     scheduler.advance(1ms);
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.25)"));
 }
 
-TEST_F(MarkdownWebViewTest, FailedContentUpdateLoadsTheLatestContentAndRestoresItsScroll) {
+TEST_F(DocumentPageTest, FailedContentUpdateLoadsTheLatestContentAndRestoresItsScroll) {
     settled();
-    scrollFraction = 0.5;
+    scrolledTo(0.5);
     view.html = "<p>two</p>";
-    coordinator->update(view);
+    update();
     view.html = "<p>three</p>";
     view.appearanceMode = AppearanceMode::automatic;
-    coordinator->update(view);
+    update();
     page.takeCalls();
     scheduler.advance(1s);  // both early restores reach the old page
     page.takeCalls();
@@ -211,27 +185,27 @@ TEST_F(MarkdownWebViewTest, FailedContentUpdateLoadsTheLatestContentAndRestoresI
     page.completeNext(false);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     scheduler.advance(50ms);
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.5)"));
 }
 
-TEST_F(MarkdownWebViewTest, ChangedBlocksAloneTravelWhenBothEndsStay) {
+TEST_F(DocumentPageTest, ChangedBlocksAloneTravelWhenBothEndsStay) {
     view.html = "<h1 id=\"a\">A</h1>\n\n<p>one</p>\n\n<p>end</p>\n";
     settled();
     view.html = "<h1 id=\"a\">A</h1>\n\n<p>two</p>\n\n<p>end</p>\n";
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContentBlocks(shownShape, keepFront, keepBack, html); "
                                               "shownShape=h1,# p,# p,# keepFront=1 keepBack=1 html=<p>two</p>\n\n"));
 }
 
-TEST_F(MarkdownWebViewTest, RefusedBlockUpdateReplacesTheWholeContentWithTheLatest) {
+TEST_F(DocumentPageTest, RefusedBlockUpdateReplacesTheWholeContentWithTheLatest) {
     view.html = "<p>one</p>\n\n<p>end</p>\n";
     settled();
     view.html = "<p>two</p>\n\n<p>end</p>\n";
-    coordinator->update(view);
+    update();
     view.html = "<p>three</p>\n\n<p>end</p>\n";
-    coordinator->update(view);
+    update();
     page.takeCalls();
     page.completeNext(false);
     EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>three</p>\n\n<p>end</p>\n"));
@@ -241,116 +215,117 @@ TEST_F(MarkdownWebViewTest, RefusedBlockUpdateReplacesTheWholeContentWithTheLate
     EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>three</p>\n\n<p>end</p>\n @ file:///docs/"));
 }
 
-TEST_F(MarkdownWebViewTest, ChangesDuringALoadRestartItOrFollowItsEnd) {
+TEST_F(DocumentPageTest, ChangesDuringALoadRestartItOrFollowItsEnd) {
     create();
-    coordinator->update(view);
+    update();
     page.takeCalls();
 
     view.html = "<p>two</p>";
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>two</p> @ file:///docs/"));
 
     view.appearanceMode = AppearanceMode::light;
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval setTheme('light')"));  // reaches the old page only
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval setTheme('light')"));
 
     view.html = "<p>three</p>";
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>three</p>"));
 }
 
-TEST_F(MarkdownWebViewTest, APageReadyBeforeItsImagesTakesPageCallsAndLeavesTheScrollToTheLoadsEnd) {
+TEST_F(DocumentPageTest, APageReadyBeforeItsImagesTakesPageCallsAndLeavesTheScrollToTheLoadsEnd) {
     settled();
-    scrollFraction = 0.4;
-    coordinator->webContentProcessDidTerminate();
+    scrolledTo(0.4);
+    documentPage->webContentProcessDidTerminate();
     view.appearanceMode = AppearanceMode::light;
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>one</p> @ file:///docs/", "eval setTheme('light')"));
 
     // Parsed and scripted, its remote images still loading: the theme is fixed, a save is a page call.
-    coordinator->pageReady();
+    documentPage->pageReady();
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval setTheme('light')"));
     view.html = "<p>two</p>";
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>two</p>"));
     page.completeNext(true);
     scheduler.advance(1s);
     page.takeCalls();
 
     // The scroll position comes back once the whole load has ended, when the images have their size.
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     EXPECT_THAT(page.takeCalls(), IsEmpty());
     scheduler.advance(50ms);
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.4)"));
 }
 
-TEST_F(MarkdownWebViewTest, APageEndedForNotAnsweringShowsTheNoticeUntilTheContentChanges) {
+TEST_F(DocumentPageTest, APageEndedForNotAnsweringShowsTheNoticeUntilTheContentChanges) {
     settled();
-    scrollFraction = 0.4;
+    scrolledTo(0.4);
     view.html = "<p>held</p>";
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContent(html); html=<p>held</p>"));
-    const std::string notice = "load [dark]" + std::string(MarkdownWebView::Coordinator::stoppedAnsweringNotice) +
-                               " @ file:///docs/";
-    coordinator->pageStoppedAnswering();
-    coordinator->webContentProcessDidTerminate();
+    const std::string notice = "load [dark]" + std::string(DocumentPage::stoppedAnsweringNotice) + " @ file:///docs/";
+    documentPage->pageStoppedAnswering();
+    documentPage->webContentProcessDidTerminate();
     EXPECT_THAT(page.takeCalls(), ElementsAre(notice));
     page.completeNext(false);  // the call the ended page never answered
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     scheduler.advance(1s);
     EXPECT_THAT(page.takeCalls(), IsEmpty());  // nothing of the content it replaced, no scroll restore
 
     // The same content again would hold the new page too; a notice page that dies shows the notice again.
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), IsEmpty());
-    coordinator->webContentProcessDidTerminate();
+    documentPage->webContentProcessDidTerminate();
     EXPECT_THAT(page.takeCalls(), ElementsAre(notice));
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
 
     // Other content gets a page of its own, and a later death reloads it as any other.
     view.html = "<p>two</p>";
-    coordinator->update(view);
+    update();
     EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>two</p> @ file:///docs/"));
-    coordinator->didFinishNavigation();
-    coordinator->webContentProcessDidTerminate();
+    documentPage->didFinishNavigation();
+    documentPage->webContentProcessDidTerminate();
     EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>two</p> @ file:///docs/"));
 }
 
-TEST_F(MarkdownWebViewTest, DeadWebProcessReloadsTheLastContentAndItsScrollPosition) {
+TEST_F(DocumentPageTest, DeadWebProcessReloadsTheLastContentAndItsScrollPosition) {
     settled();
-    scrollFraction = 0.4;
-    coordinator->webContentProcessDidTerminate();
+    scrolledTo(0.4);
+    documentPage->webContentProcessDidTerminate();
     EXPECT_THAT(page.takeCalls(), ElementsAre("load [dark]<p>one</p> @ file:///docs/"));
     scheduler.advance(1s);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     scheduler.advance(49ms);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
     scheduler.advance(1ms);
     EXPECT_THAT(page.takeCalls(), ElementsAre("eval restoreScroll(0.4)"));
 
     // Only once: a later finished load restores nothing.
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     scheduler.advance(1s);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 }
 
-TEST_F(MarkdownWebViewTest, DeadWebProcessAtTheTopOrBeforeAnyContentRestoresNothing) {
+TEST_F(DocumentPageTest, DeadWebProcessAtTheTopOrDuringTheFirstLoadRestoresNothing) {
     view.appearanceMode = AppearanceMode::automatic;
     create();
     page.takeCalls();
-    coordinator->webContentProcessDidTerminate();
-    EXPECT_THAT(page.takeCalls(), IsEmpty());
+    // The page it was made with is loaded again: a process that dies before showing it must not
+    // leave the pane blank.
+    documentPage->webContentProcessDidTerminate();
+    EXPECT_THAT(page.takeCalls(), ElementsAre("load [none]<p>one</p> @ file:///docs/"));
 
-    coordinator->update(view);
-    coordinator->didFinishNavigation();
+    update();
+    documentPage->didFinishNavigation();
     scheduler.advance(1s);
     page.takeCalls();
-    coordinator->webContentProcessDidTerminate();
+    documentPage->webContentProcessDidTerminate();
     EXPECT_THAT(page.takeCalls(), ElementsAre("load [none]<p>one</p> @ file:///docs/"));
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     scheduler.advance(1s);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 }
@@ -358,7 +333,7 @@ TEST_F(MarkdownWebViewTest, DeadWebProcessAtTheTopOrBeforeAnyContentRestoresNoth
 // A fragment well past the size at which content travels in parts.
 std::string longFragment() {
     std::string html;
-    for (int i = 0; html.size() < 2 * MarkdownWebView::Coordinator::partedContentBytes; ++i) {
+    for (int i = 0; html.size() < 2 * ContentPlan::partedContentBytes; ++i) {
         html += "<p>Paragraph " + std::to_string(i) + " of a long document, with some words in it.</p>\n";
     }
     return html;
@@ -378,21 +353,21 @@ std::string partedContent(const std::string& firstCall, std::string_view prefix,
            + appendCall.substr(appendPrefix.size(), cuts - appendPrefix.size());
 }
 
-TEST_F(MarkdownWebViewTest, LongContentGoesFirstScreensFirstAndTheRestAppended) {
+TEST_F(DocumentPageTest, LongContentGoesFirstScreensFirstAndTheRestAppended) {
     const std::string html = longFragment();
     settled();
     view.html = html;
-    coordinator->update(view);
+    update();
     std::vector<std::string> calls = page.takeCalls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_LE(calls[0].size(), MarkdownWebView::Coordinator::firstPartBytes * 2);
+    EXPECT_LE(calls[0].size(), ContentPlan::firstPartBytes * 2);
     EXPECT_EQ(partedContent(calls[0], "call updateContent(html); html=", "", calls[1]), html);
 
     // A new page carries the first part, and the rest follows once it has loaded and drawn.
     create();
     calls = page.takeCalls();
     ASSERT_EQ(calls.size(), 1u);
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     EXPECT_THAT(page.takeCalls(), ElementsAre("call return afterNextFrame();"));
     page.completeLatest(true);
     calls.push_back(page.takeCalls().at(0));
@@ -401,17 +376,17 @@ TEST_F(MarkdownWebViewTest, LongContentGoesFirstScreensFirstAndTheRestAppended) 
     // A find asked before the first frame comes after the rest; a load in between drops the rest
     // held for the page it replaces.
     create();
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     page.takeCalls();
-    coordinator->update(view);
+    update();
     calls = page.takeCalls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_TRUE(calls[0].starts_with("call appendContent(html, cuts);")) << calls[0].substr(0, 40);
     EXPECT_THAT(calls, Contains("call findInPage(query); query=old"));
     create();
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     view.baseURL = "/elsewhere";
-    coordinator->update(view);
+    update();
     EXPECT_TRUE(page.takeCalls().front().starts_with("load ")) << "a new page for the new folder";
     page.completeLatest(true);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
@@ -419,8 +394,8 @@ TEST_F(MarkdownWebViewTest, LongContentGoesFirstScreensFirstAndTheRestAppended) 
 
 // A rest of megabytes reaches the page in pieces that end between characters (most of its bytes
 // are inside three-byte ones), and the append that follows them carries the last piece and the cuts.
-TEST_F(MarkdownWebViewTest, ALongRestTravelsInPiecesThatJoinIntoIt) {
-    constexpr std::size_t pieceBytes = MarkdownWebView::Coordinator::contentPieceBytes;
+TEST_F(DocumentPageTest, ALongRestTravelsInPiecesThatJoinIntoIt) {
+    constexpr std::size_t pieceBytes = ContentPlan::contentPieceBytes;
     std::string html;
     for (int i = 0; html.size() < 3 * pieceBytes + pieceBytes / 2; ++i) {
         html += "<p>" + std::to_string(i)
@@ -428,7 +403,7 @@ TEST_F(MarkdownWebViewTest, ALongRestTravelsInPiecesThatJoinIntoIt) {
     }
     settled();
     view.html = html;
-    coordinator->update(view);
+    update();
     const std::vector<std::string> calls = page.takeCalls();
     ASSERT_EQ(calls.size(), 5u);
     const std::string_view piecePrefix = "call receiveContent(html); html=";
@@ -446,16 +421,16 @@ TEST_F(MarkdownWebViewTest, ALongRestTravelsInPiecesThatJoinIntoIt) {
 
 // A long document's opening, shown while the whole rendered, becomes the whole by appending: the
 // page keeps what it shows and where the reader is, whether it had finished loading or not.
-TEST_F(MarkdownWebViewTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
+TEST_F(DocumentPageTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
     const std::string whole = longFragment();
     const std::string opening = whole.substr(0, whole.find("<p>Paragraph 100 "));
     const std::string_view append = "call appendContent(html, cuts); html=";
 
     view.html = opening;
     settled();
-    scrollFraction = 0.3;
+    scrolledTo(0.3);
     view.html = whole;
-    coordinator->update(view);
+    update();
     // The find asked of the opening covers the whole once it is there.
     std::vector<std::string> calls = page.takeCalls();
     ASSERT_EQ(calls.size(), 2u);
@@ -469,9 +444,9 @@ TEST_F(MarkdownWebViewTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
     create();
     EXPECT_EQ(page.takeCalls().size(), 1u);
     view.html = whole;
-    coordinator->update(view);
+    update();
     for (const std::string& call : page.takeCalls()) EXPECT_FALSE(call.starts_with("load")) << call.substr(0, 40);
-    coordinator->didFinishNavigation();
+    documentPage->didFinishNavigation();
     page.takeCalls();
     page.completeLatest(true);
     calls = page.takeCalls();
@@ -483,17 +458,17 @@ TEST_F(MarkdownWebViewTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
     view.html = "<p>Changed</p>\n" + opening;
     settled();
     view.html = whole;
-    coordinator->update(view);
+    update();
     calls = page.takeCalls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_TRUE(calls[0].starts_with("call updateContent(html)")) << calls[0].substr(0, 40);
     EXPECT_TRUE(calls[1].starts_with(append)) << calls[1].substr(0, 40);
 }
 
-TEST_F(MarkdownWebViewTest, FailedAppendLoadsTheLatestContent) {
+TEST_F(DocumentPageTest, FailedAppendLoadsTheLatestContent) {
     settled();
     view.html = longFragment();
-    coordinator->update(view);
+    update();
     page.takeCalls();
     page.completeNext(true);
     page.completeNext(false);
@@ -503,12 +478,12 @@ TEST_F(MarkdownWebViewTest, FailedAppendLoadsTheLatestContent) {
     EXPECT_LT(calls[0].size(), view.html.size());
 }
 
-TEST_F(MarkdownWebViewTest, CompletionsAfterTheCoordinatorWentDoNothing) {
+TEST_F(DocumentPageTest, CompletionsAfterThePageObjectWentDoNothing) {
     settled();
     view.html = "<p>two</p>";
-    coordinator->update(view);
+    update();
     page.takeCalls();
-    coordinator.reset();
+    documentPage.reset();
     page.completeNext(false);
     scheduler.advance(1s);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
@@ -524,14 +499,14 @@ struct MessageCase {
     int activations;
 };
 
-class MarkdownWebViewMessageTest : public MarkdownWebViewTest, public ::testing::WithParamInterface<MessageCase> {};
+class DocumentPageMessageTest : public DocumentPageTest, public ::testing::WithParamInterface<MessageCase> {};
 
-TEST_P(MarkdownWebViewMessageTest, AnswersOnlyWellFormedMessages) {
+TEST_P(DocumentPageMessageTest, AnswersOnlyWellFormedMessages) {
     settled();
-    scrollFraction = 0.125;
-    coordinator->didReceiveScriptMessage(GetParam().channel, GetParam().body);
+    scrolledTo(0.125);
+    documentPage->didReceiveScriptMessage(GetParam().channel, GetParam().body);
     EXPECT_EQ(workspace.openedURLs, GetParam().opened);
-    EXPECT_EQ(scrollFraction, GetParam().scrollFraction);
+    EXPECT_EQ(documentPage->scrollFraction(), GetParam().scrollFraction);
     EXPECT_EQ(activations, GetParam().activations);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 }
@@ -551,7 +526,7 @@ TEST_P(ExternalURLTest, HandsOverOnlyWebAddressesAndMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    MarkdownWebView, ExternalURLTest,
+    DocumentPage, ExternalURLTest,
     ::testing::Values(
         ExternalCase{"WebAddressAsWritten", "https://example.org/a?attach=/etc/passwd#x",
                      "https://example.org/a?attach=/etc/passwd#x"},
@@ -563,12 +538,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "mailto:a@example.invalid?subject=Hi&body=b"},
         ExternalCase{"FragmentDropped", "mailto:a@example.invalid?to=b@example.invalid#attach=x",
                      "mailto:a@example.invalid?to=b@example.invalid"},
-        ExternalCase{"EmptyFieldsDropped", "mailto:a@example.invalid?&&subject=Hi&", "mailto:a@example.invalid?subject=Hi"},
+        ExternalCase{"EmptyFieldsDropped", "mailto:a@example.invalid?&&subject=Hi&",
+                     "mailto:a@example.invalid?subject=Hi"},
         ExternalCase{"OtherSchemeNothing", "ftp://example.org/", std::nullopt}),
     inkwarden::test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
-    MarkdownWebView, MarkdownWebViewMessageTest,
+    DocumentPage, DocumentPageMessageTest,
     ::testing::Values(
         MessageCase{"OpenURLHttps",
                     "openURL",
@@ -612,18 +588,17 @@ struct NavigationCase {
     std::vector<std::string> opened;
 };
 
-class MarkdownWebViewNavigationTest : public MarkdownWebViewTest,
-                                      public ::testing::WithParamInterface<NavigationCase> {};
+class DocumentPageNavigationTest : public DocumentPageTest, public ::testing::WithParamInterface<NavigationCase> {};
 
-TEST_P(MarkdownWebViewNavigationTest, LinksNeverNavigateThePage) {
+TEST_P(DocumentPageNavigationTest, LinksNeverNavigateThePage) {
     settled();
-    EXPECT_EQ(coordinator->decidePolicy(GetParam().type, GetParam().url), GetParam().policy);
+    EXPECT_EQ(documentPage->decidePolicy(GetParam().type, GetParam().url), GetParam().policy);
     EXPECT_EQ(workspace.openedURLs, GetParam().opened);
 }
 
-TEST_F(MarkdownWebViewTest, ALinkToAnAnchorOfThePageScrollsThere) {
+TEST_F(DocumentPageTest, ALinkToAnAnchorOfThePageScrollsThere) {
     settled();
-    EXPECT_EQ(coordinator->decidePolicy(NavigationType::linkActivated, "file:///docs/#%C3%BCber-uns"),
+    EXPECT_EQ(documentPage->decidePolicy(NavigationType::linkActivated, "file:///docs/#%C3%BCber-uns"),
               NavigationPolicy::cancel);
     ASSERT_EQ(page.calls.size(), 1u);
     EXPECT_THAT(page.calls[0], ::testing::StartsWith("call var id = decodeURIComponent(anchor);"));
@@ -632,7 +607,7 @@ TEST_F(MarkdownWebViewTest, ALinkToAnAnchorOfThePageScrollsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    MarkdownWebView, MarkdownWebViewNavigationTest,
+    DocumentPage, DocumentPageNavigationTest,
     ::testing::Values(
         NavigationCase{"OwnLoadOfTheFolder", NavigationType::other, "file:///docs/", NavigationPolicy::allow, {}},
         NavigationCase{

@@ -1,7 +1,6 @@
-#include "InkwardenApp/Model/MarkdownWebView.h"
+#include "InkwardenApp/Model/DocumentPage.h"
 
 #include "InkwardenApp/Model/FileURL.h"
-#include "InkwardenApp/Model/FragmentBlocks.h"
 #include "InkwardenApp/Model/PageInterface.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 
@@ -105,115 +104,105 @@ std::string shortestDecimal(double value) {
     return text;
 }
 
-MarkdownWebView::Coordinator::Coordinator(const MarkdownWebView& view, WebPage& page, Workspace& workspace,
-                                          Scheduler& scheduler, PageBuilder buildPage)
+DocumentPage::DocumentPage(WebPage& page, Workspace& workspace, Scheduler& scheduler, PageBuilder buildPage,
+                           SharedText html, std::optional<std::filesystem::path> folder, AppearanceMode mode)
     : page_(page),
       workspace_(workspace),
       scheduler_(scheduler),
       buildPage_(std::move(buildPage)),
-      lastBaseURL_(view.baseURL),
-      onPaneActivated_(view.onPaneActivated),
-      scrollFraction_(view.scrollFraction) {
-    fullLoad(view.html, view.baseURL, view.appearanceMode);
+      shown_(std::move(html)),
+      folder_(std::move(folder)),
+      appearance_(mode) {
+    fullLoad(shown_, folder_, appearance_);
 }
 
-void MarkdownWebView::Coordinator::update(const MarkdownWebView& view) {
-    onPaneActivated_ = view.onPaneActivated;
-    scrollFraction_ = view.scrollFraction;
+void DocumentPage::show(const SharedText& html, const std::optional<std::filesystem::path>& folder) {
+    PageHolding holding;
+    holding.shown = std::string_view(shown_);
+    holding.showsNotice = showsNotice_;
+    holding.folderChanged = folder != folder_;
+    if (loading_) {
+        holding.loading = std::string_view(loading_->html);
+        holding.loadShowsAll = loading_->shownBytes == loading_->html.size();
+    }
+    ContentPlan plan = ContentPlan::make(holding, html);
+    shown_ = html;
+    folder_ = folder;
+    carryOut(std::move(plan), html);
+}
 
-    // Content. A page keeps the base URL of the load that made it, so a document from another
-    // folder needs a whole new page for its relative images and links to resolve.
-    const bool baseChanged = view.baseURL != lastBaseURL_;
-    if (showsNotice_ && (!lastHTML_ || *lastHTML_ != view.html || baseChanged)) {
-        lastHTML_ = view.html;
-        lastBaseURL_ = view.baseURL;
-        fullLoad(view.html, view.baseURL, view.appearanceMode);
-    } else if (!lastHTML_ || *lastHTML_ != view.html || baseChanged) {
-        std::optional<SharedText> shown = std::exchange(lastHTML_, view.html);
-        lastBaseURL_ = view.baseURL;
-        const double fraction = scrollFraction_.get();
-        if (baseChanged) {
-            pendingScrollRestore_ = fraction;
-            fullLoad(view.html, view.baseURL, view.appearanceMode);
-        } else if (loading_) {
-            // Until a load has finished, page calls still reach the previous document and the load
-            // would then cover what they did: a load already carrying this fragment, or its start,
-            // is enough, anything else restarts the load with it.
-            if (loading_->html != view.html) {
-                if (std::optional<FragmentParts> rest = extensionOf(loading_->html, view.html)) {
-                    // Cut now, while the page loads, for when it is ready; a load showing only
-                    // the start of what it carried has its rest cut after that start then.
-                    const bool showsAll = loading_->shownBytes == loading_->html.size();
-                    loading_->html = view.html;
-                    loading_->rest = showsAll ? std::move(rest) : std::nullopt;
-                    loading_->grown = true;
-                } else {
-                    pendingScrollRestore_ = fraction;
-                    fullLoad(view.html, view.baseURL, view.appearanceMode);
-                }
-            }
-        } else if (const std::optional<FragmentParts> rest = shown ? extensionOf(*shown, view.html) : std::nullopt) {
-            // What the page shows stays as it is, and the reader's place with it.
-            appendAfterFirstFrame(view.html, *rest, fraction, true);
-        } else {
+void DocumentPage::carryOut(ContentPlan plan, const SharedText& html) {
+    const double fraction = scrollFraction_;
+    switch (plan.step) {
+        case ContentPlan::Step::keep: return;
+        case ContentPlan::Step::loadPage:
+            if (plan.keepPlace) pendingScrollRestore_ = fraction;
+            fullLoad(html, folder_, appearance_);
+            return;
+        case ContentPlan::Step::followLoad:
+            loading_->html = html;
+            loading_->rest = std::move(plan.parts);
+            loading_->grown = true;
+            return;
+        case ContentPlan::Step::appendRest: appendAfterFirstFrame(html, *plan.parts, fraction, true); return;
+        case ContentPlan::Step::updateBlocks:
             sendHeldCalls();
-            sendContent(shown, view.html, fraction);
-            restoreScrollLater(fraction);
-        }
-    }
-
-    if (!lastAppearanceMode_ || *lastAppearanceMode_ != view.appearanceMode) {
-        lastAppearanceMode_ = view.appearanceMode;
-        setTheme(view.appearanceMode);
-    }
-
-    if (lastFindQuery_ != view.findQuery || lastFindNextCounter_ != view.findNextCounter
-        || lastFindPrevCounter_ != view.findPrevCounter || lastPrintCounter_ != view.printCounter) {
-        sendHeldCalls();
-    }
-    if (lastFindQuery_ != view.findQuery) {
-        lastFindQuery_ = view.findQuery;
-        page_.callAsyncJavaScript(std::string(PageInterface::findInPage), {{"query", view.findQuery}}, [](bool) {});
-    }
-
-    if (lastFindNextCounter_ != view.findNextCounter) {
-        lastFindNextCounter_ = view.findNextCounter;
-        page_.evaluateJavaScript(std::string(PageInterface::findNext));
-    }
-    if (lastFindPrevCounter_ != view.findPrevCounter) {
-        lastFindPrevCounter_ = view.findPrevCounter;
-        page_.evaluateJavaScript(std::string(PageInterface::findPrev));
-    }
-    if (lastPrintCounter_ != view.printCounter) {
-        lastPrintCounter_ = view.printCounter;
-        page_.print();
+            updateBlocks(*plan.blocks, fraction);
+            scrollTo(fraction);
+            return;
+        case ContentPlan::Step::replace:
+            sendHeldCalls();
+            replaceContent(html, fraction);
+            scrollTo(fraction);
+            return;
     }
 }
 
-void MarkdownWebView::Coordinator::sendContent(const std::optional<SharedText>& shown, const std::string& html,
-                                               double fraction) {
-    // A save changes a few blocks; the page re-reads, lays out and highlights only those. The page
-    // checks that it shows the blocks described and refuses otherwise, and then gets the whole. A
-    // run of changed blocks as long as a parted document is better sent as one, in parts.
-    const std::optional<BlockUpdate> blocks = shown ? FragmentBlocks::update(*shown, html) : std::nullopt;
-    if (!blocks || blocks->html.size() > partedContentBytes) {
-        replaceContent(html, fraction);
-        return;
-    }
+void DocumentPage::startAtTop() { scrollFraction_ = 0; }
+
+void DocumentPage::setAppearance(AppearanceMode mode) {
+    if (mode == appearance_) return;
+    appearance_ = mode;
+    sendTheme(mode);
+}
+
+void DocumentPage::find(const std::string& query) {
+    if (query == findQuery_) return;
+    findQuery_ = query;
+    sendHeldCalls();
+    page_.callAsyncJavaScript(std::string(PageInterface::findInPage), {{"query", findQuery_}}, [](bool) {});
+}
+
+void DocumentPage::findNext() {
+    sendHeldCalls();
+    page_.evaluateJavaScript(std::string(PageInterface::findNext));
+}
+
+void DocumentPage::findPrevious() {
+    sendHeldCalls();
+    page_.evaluateJavaScript(std::string(PageInterface::findPrev));
+}
+
+void DocumentPage::print() {
+    sendHeldCalls();
+    page_.print();
+}
+
+void DocumentPage::updateBlocks(const BlockUpdate& blocks, double fraction) {
     std::weak_ptr<int> alive = alive_;
     page_.callAsyncJavaScript(PageInterface::updateContentBlocks,
-                              {{"shownShape", blocks->shownShape},
-                               {"keepFront", std::to_string(blocks->keepFront)},
-                               {"keepBack", std::to_string(blocks->keepBack)},
-                               {"html", std::string(blocks->html)}},
+                              {{"shownShape", blocks.shownShape},
+                               {"keepFront", std::to_string(blocks.keepFront)},
+                               {"keepBack", std::to_string(blocks.keepBack)},
+                               {"html", std::string(blocks.html)}},
                               [this, alive, fraction](bool succeeded) {
-                                  if (succeeded || alive.expired() || !lastHTML_ || showsNotice_) return;
-                                  replaceContent(*lastHTML_, fraction);
+                                  if (succeeded || alive.expired() || showsNotice_) return;
+                                  replaceContent(shown_, fraction);
                               });
 }
 
-void MarkdownWebView::Coordinator::replaceContent(const std::string& html, double fraction) {
-    const std::optional<FragmentParts> parts = partsOf(html);
+void DocumentPage::replaceContent(const std::string& html, double fraction) {
+    const std::optional<FragmentParts> parts = ContentPlan::partsOf(html);
     page_.callAsyncJavaScript(PageInterface::updateContent, {{"html", std::string(parts ? parts->first : html)}},
                               reloadIfRefused(fraction));
     // Sent at once: every later page call then finds the whole content, which the page completes
@@ -221,10 +210,10 @@ void MarkdownWebView::Coordinator::replaceContent(const std::string& html, doubl
     if (parts) appendContent(*parts, fraction);
 }
 
-void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, double fraction) {
+void DocumentPage::appendContent(const FragmentParts& parts, double fraction) {
     std::string_view rest = parts.rest;
-    while (rest.size() > contentPieceBytes) {
-        const std::size_t length = utf8PrefixLength(rest, contentPieceBytes);
+    while (rest.size() > ContentPlan::contentPieceBytes) {
+        const std::size_t length = utf8PrefixLength(rest, ContentPlan::contentPieceBytes);
         // Only the append answers: a page that cannot take a piece cannot take the append either.
         page_.callAsyncJavaScript(PageInterface::receiveContent, {{"html", std::string(rest.substr(0, length))}},
                                   [](bool) {});
@@ -234,8 +223,8 @@ void MarkdownWebView::Coordinator::appendContent(const FragmentParts& parts, dou
                               reloadIfRefused(fraction));
 }
 
-void MarkdownWebView::Coordinator::appendAfterFirstFrame(const SharedText& html, const FragmentParts& parts,
-                                                         double fraction, bool findAgain) {
+void DocumentPage::appendAfterFirstFrame(const SharedText& html, const FragmentParts& parts, double fraction,
+                                         bool findAgain) {
     if (!heldCalls_.empty()) {
         holdAppend(html, parts, fraction, findAgain);
         return;
@@ -244,47 +233,36 @@ void MarkdownWebView::Coordinator::appendAfterFirstFrame(const SharedText& html,
     if (findAgain) findAgainInGrownContent();
 }
 
-void MarkdownWebView::Coordinator::holdAppend(const SharedText& html, const FragmentParts& parts, double fraction,
-                                              bool findAgain) {
+void DocumentPage::holdAppend(const SharedText& html, const FragmentParts& parts, double fraction, bool findAgain) {
     // The call keeps html, which parts views, until it is sent.
     heldCalls_.push_back(
         [this, html, parts, fraction, findAgain] { appendAfterFirstFrame(html, parts, fraction, findAgain); });
 }
 
-void MarkdownWebView::Coordinator::sendHeldCalls() {
+void DocumentPage::sendHeldCalls() {
     for (const std::function<void()>& call : std::exchange(heldCalls_, {})) call();
 }
 
-void MarkdownWebView::Coordinator::findAgainInGrownContent() {
+void DocumentPage::findAgainInGrownContent() {
     // A find asked while the page showed only a document's opening covered that opening alone.
-    if (!lastFindQuery_.empty()) {
-        page_.callAsyncJavaScript(std::string(PageInterface::findInPage), {{"query", lastFindQuery_}}, [](bool) {});
+    if (!findQuery_.empty()) {
+        page_.callAsyncJavaScript(std::string(PageInterface::findInPage), {{"query", findQuery_}}, [](bool) {});
     }
 }
 
-std::function<void(bool)> MarkdownWebView::Coordinator::reloadIfRefused(double fraction) {
+std::function<void(bool)> DocumentPage::reloadIfRefused(double fraction) {
     std::weak_ptr<int> alive = alive_;
     return [this, alive, fraction](bool succeeded) {
         // A page ended for not answering fails every call it had; its notice stays.
         if (succeeded || alive.expired() || showsNotice_) return;
         // A load already carrying the latest content will show it anyway.
-        if (loading_ && lastHTML_ && loading_->html == *lastHTML_) return;
+        if (loading_ && loading_->html == shown_) return;
         pendingScrollRestore_ = fraction;
         reloadRemembered();
     };
 }
 
-std::optional<FragmentParts> MarkdownWebView::Coordinator::partsOf(std::string_view html) {
-    if (html.size() <= partedContentBytes) return std::nullopt;
-    return FragmentBlocks::parts(html, firstPartBytes, laterPartBytes);
-}
-
-std::optional<FragmentParts> MarkdownWebView::Coordinator::extensionOf(std::string_view shown, std::string_view next) {
-    if (next.size() <= shown.size() + partedContentBytes || !next.starts_with(shown)) return std::nullopt;
-    return FragmentBlocks::restAfter(next, shown.size(), laterPartBytes);
-}
-
-void MarkdownWebView::Coordinator::pageReady() {
+void DocumentPage::pageReady() {
     if (!loading_) return;
     const PageLoad load = std::move(*loading_);
     loading_.reset();
@@ -292,7 +270,7 @@ void MarkdownWebView::Coordinator::pageReady() {
         // Cut before, where it could be: cutting a 10 MB fragment holds the interface thread for
         // tens of milliseconds, which here would come just before the page's first frame is shown.
         if (const std::optional<FragmentParts> rest =
-                load.rest ? load.rest : FragmentBlocks::restAfter(load.html, load.shownBytes, laterPartBytes)) {
+                load.rest ? load.rest : ContentPlan::restAfter(load.html, load.shownBytes)) {
             holdAppend(load.html, *rest, pendingScrollRestore_, load.grown);
             std::weak_ptr<int> alive = alive_;
             page_.callAsyncJavaScript(PageInterface::afterNextFrame, {}, [this, alive, load = loads_](bool) {
@@ -300,57 +278,54 @@ void MarkdownWebView::Coordinator::pageReady() {
             });
         }
     }
-    if (lastAppearanceMode_ && forcedTheme(load.theme) != forcedTheme(lastAppearanceMode_)) {
-        setTheme(*lastAppearanceMode_);
-    }
+    if (forcedTheme(load.theme) != forcedTheme(appearance_)) sendTheme(appearance_);
 }
 
-void MarkdownWebView::Coordinator::didFinishNavigation() {
+void DocumentPage::didFinishNavigation() {
     pageReady();
     if (pendingScrollRestore_ > 0) {
         const double fraction = pendingScrollRestore_;
         pendingScrollRestore_ = 0;
-        restoreScrollLater(fraction);
+        scrollTo(fraction);
     }
 }
 
-void MarkdownWebView::Coordinator::webContentProcessDidTerminate() {
+void DocumentPage::webContentProcessDidTerminate() {
     loading_.reset();
     // A notice page that dies shows the notice again: the content it stands for may still hold a page.
     if (std::exchange(stoppedAnswering_, false) || showsNotice_) {
         showStoppedAnsweringNotice();
         return;
     }
-    if (!lastHTML_) return;
-    pendingScrollRestore_ = scrollFraction_.get();
+    pendingScrollRestore_ = scrollFraction_;
     reloadRemembered();
 }
 
-void MarkdownWebView::Coordinator::pageStoppedAnswering() { stoppedAnswering_ = true; }
+void DocumentPage::pageStoppedAnswering() { stoppedAnswering_ = true; }
 
-void MarkdownWebView::Coordinator::showStoppedAnsweringNotice() {
+void DocumentPage::showStoppedAnsweringNotice() {
     ++loads_;
     heldCalls_.clear();
     scrollRestores_.clear();
     pendingScrollRestore_ = 0;
     showsNotice_ = true;
     const SharedText notice{std::string(stoppedAnsweringNotice)};
-    loading_ = PageLoad{notice, lastAppearanceMode_, notice.size(), false, std::nullopt};
-    page_.loadHTML(buildPage_(notice, forcedTheme(lastAppearanceMode_)), pageBaseURI(lastBaseURL_));
+    loading_ = PageLoad{notice, appearance_, notice.size(), false, std::nullopt};
+    page_.loadHTML(buildPage_(notice, forcedTheme(appearance_)), pageBaseURI(folder_));
 }
 
-void MarkdownWebView::Coordinator::didReceiveScriptMessage(std::string_view channel, const ScriptMessageBody& body) {
+void DocumentPage::didReceiveScriptMessage(std::string_view channel, const ScriptMessageBody& body) {
     if (channel == PageInterface::openURLChannel) {
         if (const auto* url = std::get_if<std::string>(&body)) openExternally(*url);
     } else if (channel == PageInterface::scrollPositionChannel) {
-        if (const auto* fraction = std::get_if<double>(&body)) scrollFraction_.set(*fraction);
+        if (const auto* fraction = std::get_if<double>(&body)) scrollFraction_ = *fraction;
     } else if (channel == PageInterface::paneActivatedChannel) {
-        if (onPaneActivated_) onPaneActivated_();
+        if (onActivated) onActivated();
     }
 }
 
-NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type, std::string_view url) {
-    const std::string page = pageBaseURI(lastBaseURL_);
+NavigationPolicy DocumentPage::decidePolicy(NavigationType type, std::string_view url) {
+    const std::string page = pageBaseURI(folder_);
     const std::size_t hash = url.find('#');
     const std::string_view withoutFragment = url.substr(0, hash);
     if (type != NavigationType::linkActivated) {
@@ -373,32 +348,30 @@ NavigationPolicy MarkdownWebView::Coordinator::decidePolicy(NavigationType type,
     return NavigationPolicy::cancel;
 }
 
-void MarkdownWebView::Coordinator::fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& base,
-                                            std::optional<AppearanceMode> theme) {
+void DocumentPage::fullLoad(const SharedText& html, const std::optional<std::filesystem::path>& folder,
+                            std::optional<AppearanceMode> theme) {
     ++loads_;
     showsNotice_ = false;
     heldCalls_.clear();
-    const std::optional<FragmentParts> parts = partsOf(html);
+    const std::optional<FragmentParts> parts = ContentPlan::partsOf(html);
     loading_ = PageLoad{html, theme, parts ? parts->first.size() : html.size(), false, parts};
-    page_.loadHTML(buildPage_(parts ? parts->first : html, forcedTheme(theme)), pageBaseURI(base));
+    page_.loadHTML(buildPage_(parts ? parts->first : html, forcedTheme(theme)), pageBaseURI(folder));
 }
 
-void MarkdownWebView::Coordinator::reloadRemembered() {
-    fullLoad(lastHTML_.value_or(SharedText()), lastBaseURL_, lastAppearanceMode_);
-}
+void DocumentPage::reloadRemembered() { fullLoad(shown_, folder_, appearance_); }
 
-void MarkdownWebView::Coordinator::restoreScrollLater(double fraction) {
+void DocumentPage::scrollTo(double fraction) {
     std::erase_if(scrollRestores_, [](const ScheduledTask& task) { return !task.pending(); });
     scrollRestores_.push_back(scheduler_.after(scrollRestoreDelay, [this, fraction] {
         page_.evaluateJavaScript(std::string(PageInterface::restoreScrollOpening) + shortestDecimal(fraction) + ")");
     }));
 }
 
-void MarkdownWebView::Coordinator::openExternally(std::string_view url) {
+void DocumentPage::openExternally(std::string_view url) {
     if (auto external = externalURL(url)) workspace_.openURL(*external);
 }
 
-void MarkdownWebView::Coordinator::setTheme(AppearanceMode mode) {
+void DocumentPage::sendTheme(AppearanceMode mode) {
     switch (mode) {
         case AppearanceMode::light: page_.evaluateJavaScript(std::string(PageInterface::setThemeLight)); break;
         case AppearanceMode::dark: page_.evaluateJavaScript(std::string(PageInterface::setThemeDark)); break;
