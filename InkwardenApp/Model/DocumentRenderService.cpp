@@ -410,12 +410,6 @@ DocumentRenderService::DocumentRenderService(Scheduler& scheduler, std::unique_p
 
 DocumentRenderService::~DocumentRenderService() = default;
 
-DocumentRenderService& DocumentRenderService::shared() {
-    // Never destroyed: its thread must not be joined while the process exits.
-    static auto* service = new DocumentRenderService(Scheduler::main());
-    return *service;
-}
-
 RenderRequest DocumentRenderService::render(fs::path url, std::int64_t maxBytes,
                                             std::function<void(DocumentRenderResult)> completion,
                                             std::function<void(std::string html)> preview) {

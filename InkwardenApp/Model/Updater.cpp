@@ -1,6 +1,5 @@
 #include "InkwardenApp/Model/Updater.h"
 
-#include "InkwardenApp/BuildSettings.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/HeapCallback.h"
 
@@ -49,9 +48,9 @@ void onFeedLoaded(GObject* source, GAsyncResult* result, const Updater::FeedComp
     completion(std::nullopt, error->message);
 }
 
-// Reads through GIO, which handles file: addresses itself and network ones through the
-// desktop's virtual file system where it is installed.
-void readFeedThroughGio(const std::string& uri, Updater::FeedCompletion completion) {
+}  // namespace
+
+void Updater::readFeedThroughGio(const std::string& uri, FeedCompletion completion) {
     const GLibPtr<GFile> file(g_file_new_for_uri(uri.c_str()));
     const AsyncCallback loaded =
         asyncCallback([completion = std::move(completion)](GObject* source, GAsyncResult* result) {
@@ -60,16 +59,8 @@ void readFeedThroughGio(const std::string& uri, Updater::FeedCompletion completi
     g_file_load_contents_async(file.get(), nullptr, loaded.function, loaded.data);
 }
 
-}  // namespace
-
 Updater::Updater(std::string currentVersion, std::string feedURL, FeedReader reader)
     : currentVersion_(std::move(currentVersion)), feedURL_(std::move(feedURL)), reader_(std::move(reader)) {}
-
-Updater& Updater::shared() {
-    static Updater updater(std::string(buildSettings::version), std::string(buildSettings::updateFeedURL),
-                           readFeedThroughGio);
-    return updater;
-}
 
 void Updater::start() const {
     if (feedURL_.empty()) {

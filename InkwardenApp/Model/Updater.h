@@ -41,6 +41,9 @@ public:
 
     // The production instance: this build's version and feed, read through GIO. Made on first use.
     static Updater& shared();
+    // Reads a feed through GIO, which handles file: addresses itself and network ones through the
+    // desktop's virtual file system where it is installed.
+    static void readFeedThroughGio(const std::string& uri, FeedCompletion completion);
 
     // The start-up step: says in the log how this build is updated. Checks nothing by itself.
     void start() const;

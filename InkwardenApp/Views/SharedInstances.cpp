@@ -2,14 +2,14 @@
 // and lives until the process ends; tests build their own instances from the constructors. They
 // sit with the views because the desktop side of their collaborators (the clipboard, the file
 // dialog, libadwaita's style manager) belongs here, and the model must not link GTK.
-//
-// DocumentRenderService::shared() stays in Model/DocumentRenderService.cpp: it needs nothing of the
-// desktop but the main loop, and its thread's lifetime is decided there.
 
+#include "InkwardenApp/BuildSettings.h"
 #include "InkwardenApp/Model/AppearanceSettings.h"
+#include "InkwardenApp/Model/DocumentRenderService.h"
 #include "InkwardenApp/Model/FileHistory.h"
 #include "InkwardenApp/Model/NavigationState.h"
 #include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Model/Updater.h"
 #include "InkwardenApp/Platform/FilePreferences.h"
 #include "InkwardenApp/Platform/Paths.h"
 #include "InkwardenApp/Platform/Scheduler.h"
@@ -45,6 +45,18 @@ AppearanceSettings& AppearanceSettings::shared() {
     static AdwaitaAppearance appearance;
     static AppearanceSettings settings(Preferences::shared(), appearance);
     return settings;
+}
+
+DocumentRenderService& DocumentRenderService::shared() {
+    // Never destroyed: its thread must not be joined while the process exits.
+    static auto* service = new DocumentRenderService(Scheduler::main());
+    return *service;
+}
+
+Updater& Updater::shared() {
+    static Updater updater(std::string(buildSettings::version), std::string(buildSettings::updateFeedURL),
+                           Updater::readFeedThroughGio);
+    return updater;
 }
 
 PerformanceMetrics& PerformanceMetrics::shared() {
