@@ -1,5 +1,6 @@
 #include "InkwardenApp/Views/HistorySidebar.h"
 
+#include "InkwardenApp/Model/Animation.h"
 #include "InkwardenApp/Model/DocumentIdentity.h"
 #include "InkwardenApp/Model/TimelineFilter.h"
 #include "InkwardenApp/Model/TimelineText.h"
@@ -324,6 +325,10 @@ void HistorySidebar::onHistoryChanged(FileHistory::Field field) {
     if (field != FileHistory::Field::version) return;
     // Rows are about to slide under a resting pointer; only the grouped timeline pauses for it.
     if (filterQuery_.empty() && !history_.files().empty()) pauseHover(historyChangePause);
+    // A promotion names the spring it wants; the rows it moves glide along it.
+    if (const std::optional<Animation> animation = currentAnimation(); animation && filterQuery_.empty()) {
+        list_.glideFromHere(*animation);
+    }
     syncRows();
 }
 

@@ -7,6 +7,7 @@
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WallClock.h"
 #include "InkwardenApp/Platform/Workspace.h"
+#include "InkwardenApp/Views/TimelineList.h"
 #include "InkwardenApp/Views/TimelineRow.h"
 
 #include <giomm/simpleactiongroup.h>
@@ -107,7 +108,7 @@ public:
     std::string listMode() const;
     bool noMatchesShown() const { return noMatches_.get_visible(); }
     Gtk::ScrolledWindow& scroller() { return scroller_; }
-    Gtk::ListBox& list() { return list_; }
+    TimelineList& list() { return list_; }
 
 private:
     void buildHeader();
@@ -176,7 +177,7 @@ private:
     Gtk::Stack listStack_;
     Gtk::ScrolledWindow scroller_;
     Gtk::Box column_{Gtk::Orientation::VERTICAL, 0};
-    Gtk::ListBox list_;
+    TimelineList list_;
     Gtk::Label noMatches_{"No matches"};
     Gtk::Box emptyState_{Gtk::Orientation::VERTICAL, 6};
     Gtk::Label emptyTitle_{"No files yet"};

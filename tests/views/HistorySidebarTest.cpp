@@ -135,6 +135,38 @@ TEST_F(HistorySidebarTest, AgesAreSaidAgainWhenShownAndEveryMinuteOnScreen) {
     EXPECT_EQ(row.subtitleLabel().get_text(), "Opened 6m ago");
 }
 
+// A promotion comes with the spring the navigation names: the promoted row is laid out at the top
+// at once but drawn from where it was, and the rows it passed from above; a change without an
+// animation moves them at once.
+TEST_F(HistorySidebarTest, APromotionGlidesTheRowsItMovesAlongItsSpring) {
+    record("/docs/a.md", localTime(2024, 6, 12, 14, 0));
+    record("/docs/b.md", localTime(2024, 6, 12, 14, 1));
+    record("/docs/c.md", localTime(2024, 6, 12, 14, 2));
+    Gtk::Window window;
+    window.set_child(sidebar);
+    window.present();
+    TimelineList& list = sidebar.list();
+    const auto top = [&](const char* path) {
+        graphene_point_t point;
+        const graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0);
+        return gtk_widget_compute_point(GTK_WIDGET(rowOf(path).gobj()), GTK_WIDGET(list.gobj()), &origin, &point)
+                   ? point.y
+                   : -1.0f;
+    };
+    ASSERT_TRUE(test::iterateMainLoopUntil([&] { return top("/docs/a.md") > top("/docs/c.md"); }, 5s));
+
+    withAnimation(NavigationState::navigationPromotionAnimation, [&] { history.promote("/docs/a.md"); });
+    ASSERT_TRUE(list.gliding());
+    ASSERT_TRUE(test::iterateMainLoopUntil([&] { return top("/docs/a.md") < top("/docs/c.md"); }, 5s));
+    EXPECT_GT(list.glideOffset(rowOf("/docs/a.md")), 0);  // drawn below its new place, on its way up
+    EXPECT_LT(list.glideOffset(rowOf("/docs/c.md")), 0);
+    EXPECT_TRUE(test::iterateMainLoopUntil([&] { return !list.gliding(); }, 10s));
+    EXPECT_EQ(list.glideOffset(rowOf("/docs/a.md")), 0);
+
+    history.promote("/docs/c.md");
+    EXPECT_FALSE(list.gliding());
+}
+
 TEST_F(HistorySidebarTest, FilterShowsMatchesInStoredOrderOrNoMatches) {
     record("/home/notes/groceries.md", localTime(2024, 6, 1, 9, 0));
     record("/home/projects/Notes.md", localTime(2024, 6, 12, 9, 0));
@@ -392,8 +424,8 @@ TEST_F(HistorySidebarTest, ScreenReadersHearTheControlsAndTheRowsByName) {
 
     // The document on screen is the selected row.
     sidebar.setPanes(fs::path("/d/plan.md"), std::nullopt, ActivePane::primary);
-    const GLibPtr<char> selectedMismatch(gtk_test_accessible_check_state(
-        GTK_ACCESSIBLE(rowOf("/d/plan.md").gobj()), GTK_ACCESSIBLE_STATE_SELECTED, TRUE));
+    const GLibPtr<char> selectedMismatch(gtk_test_accessible_check_state(GTK_ACCESSIBLE(rowOf("/d/plan.md").gobj()),
+                                                                         GTK_ACCESSIBLE_STATE_SELECTED, TRUE));
     EXPECT_EQ(selectedMismatch.get(), nullptr) << selectedMismatch.get();
 }
 
