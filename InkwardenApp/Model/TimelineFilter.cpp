@@ -31,7 +31,7 @@ std::string folderPath(const HistoryFile& entry) {
 
 bool timelineFilterMatches(const HistoryFile& entry, std::string_view loweredQuery) {
     return lowercased(entry.displayName()).find(loweredQuery) != std::string::npos
-           || lowercased(folderName(entry)).find(loweredQuery) != std::string::npos;
+           || lowercased(folderPath(entry)).find(loweredQuery) != std::string::npos;
 }
 
 std::vector<HistoryFile> filteredFiles(const std::vector<HistoryFile>& files, std::string_view query) {

@@ -17,12 +17,12 @@ std::string lowercased(std::string_view text);
 std::string folderName(const HistoryFile& entry);
 
 // The whole folder that holds the entry's file as a person reads it, the home folder as "~"
-// ("~/src/pino/docs"), for screen readers to tell rows of the same name apart.
+// ("~/src/pino/docs"): what a row's tooltip and its screen-reader label show, and the filter reads.
 std::string folderPath(const HistoryFile& entry);
 
-// True when the entry's display name or the name of its folder contains loweredQuery (already
-// lowercased()), ignoring case. Nothing else counts: not the path further up, not the extension
-// that the display name drops, not the dates.
+// True when the entry's display name or its folder path (folderPath) contains loweredQuery
+// (already lowercased()), ignoring case: "pino" finds ~/src/pino/docs/api.md. Nothing else counts:
+// not the extension that the display name drops, not the dates.
 bool timelineFilterMatches(const HistoryFile& entry, std::string_view loweredQuery);
 
 // The entries of files that query matches, in their order; none for an empty query. The query is

@@ -80,6 +80,7 @@ TimelineRow::TimelineRow(const HistoryFile& entry) : entry_(entry) {
 
     name_.set_text(entry_.displayName());
     folder_.set_text(folderName(entry_));
+    set_tooltip_text(folderPath(entry_));
     setAccessibleLabel(*this, accessibleName(entry_));
     setLook({}, false, RowFill::none);
 }
@@ -88,6 +89,7 @@ void TimelineRow::setEntry(const HistoryFile& entry, const std::string& subtitle
     if (entry.url != entry_.url) {
         name_.set_text(entry.displayName());
         folder_.set_text(folderName(entry));
+        set_tooltip_text(folderPath(entry));
         setAccessibleLabel(*this, accessibleName(entry));
     }
     entry_ = entry;

@@ -1,6 +1,8 @@
 #include "InkwardenApp/Model/TimelineFilter.h"
 #include "InkwardenApp/Model/TimelineRowState.h"
 
+#include <glib.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,14 +14,18 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
+// path in the home folder, which the filter reads as "~".
+std::filesystem::path inHome(const char* path) { return std::filesystem::path(g_get_home_dir()) / path; }
+
 const std::vector<HistoryFile> timeline = {
-    {"/home/ada/projects/Notes.md", {}, std::nullopt},
-    {"/home/ada/notes/groceries.md", {}, std::nullopt},
-    {"/home/ada/notes-archive/deep/plan.markdown", {}, std::nullopt},
-    {"/home/ada/src/README.md", {}, std::nullopt},
-    {"/home/ada/src/changes.txt", {}, std::nullopt},
-    {"/home/ada/Ünïcode/Straße.md", {}, std::nullopt},
-    {"/home/ada/src/two words.md", {}, std::nullopt},
+    {inHome("projects/Notes.md"), {}, std::nullopt},
+    {inHome("notes/groceries.md"), {}, std::nullopt},
+    {inHome("notes-archive/deep/plan.markdown"), {}, std::nullopt},
+    {inHome("src/README.md"), {}, std::nullopt},
+    {inHome("src/changes.txt"), {}, std::nullopt},
+    {inHome("Ünïcode/Straße.md"), {}, std::nullopt},
+    {inHome("src/two words.md"), {}, std::nullopt},
+    {"/srv/shared/pino/docs/api.md", {}, std::nullopt},
 };
 
 struct FilterCase {
@@ -30,7 +36,7 @@ struct FilterCase {
 
 class TimelineFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(TimelineFilterTest, MatchesNameOrFolderOnly) {
+TEST_P(TimelineFilterTest, MatchesNameOrFolderPathOnly) {
     std::vector<std::string> names;
     for (const HistoryFile& entry : filteredFiles(timeline, GetParam().query)) names.push_back(entry.url.filename());
     EXPECT_THAT(names, ElementsAreArray(GetParam().expected));
@@ -39,10 +45,12 @@ TEST_P(TimelineFilterTest, MatchesNameOrFolderOnly) {
 INSTANTIATE_TEST_SUITE_P(
     TimelineFilter, TimelineFilterTest,
     ::testing::Values(FilterCase{"EmptyMatchesNothing", "", {}},
-                      FilterCase{"NameOrFolderIgnoringCase", "note", {"Notes.md", "groceries.md"}},
-                      FilterCase{"NotAFolderFurtherUp", "archive", {}}, FilterCase{"NotTheDroppedExtension", "md", {}},
+                      FilterCase{"NameOrFolderIgnoringCase", "note", {"Notes.md", "groceries.md", "plan.markdown"}},
+                      FilterCase{"AFolderFurtherUp", "pino", {"api.md"}},
+                      FilterCase{"AFolderFurtherUpInHome", "archive", {"plan.markdown"}},
+                      FilterCase{"NotTheDroppedExtension", "md", {}},
                       FilterCase{"KeptExtensionCounts", "txt", {"changes.txt"}},
-                      FilterCase{"NotTheWholePath", "ada", {}},
+                      FilterCase{"PathAsShown", "/shared/", {"api.md"}},
                       FilterCase{"FolderOfTheFile", "SRC", {"README.md", "changes.txt", "two words.md"}},
                       FilterCase{"SingleSpaceIsAFilter", " ", {"two words.md"}},
                       FilterCase{"UnicodeLowerCase", "STRASSE", {}}, FilterCase{"UnicodeFolder", "ÜNÏ", {"Straße.md"}}),

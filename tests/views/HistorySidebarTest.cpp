@@ -176,7 +176,8 @@ TEST_F(HistorySidebarTest, FilterShowsMatchesInStoredOrderOrNoMatches) {
     sidebar.setFilterQuery("note");
     EXPECT_EQ(sidebar.listMode(), "matches");
     EXPECT_TRUE(sidebar.filterFieldShown());  // filter text keeps the field in view
-    EXPECT_THAT(shownNames(), ElementsAre("Notes.md", "groceries.md"));
+    // By name, by its folder, or by a folder further up.
+    EXPECT_THAT(shownNames(), ElementsAre("plan.md", "Notes.md", "groceries.md"));
     EXPECT_TRUE(sidebar.shownGroupTitles().empty());
     EXPECT_FALSE(sidebar.noMatchesShown());
 
