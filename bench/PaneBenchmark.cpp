@@ -22,6 +22,7 @@
 #include "InkwardenApp/Model/PageTemplate.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/DocumentPane.h"
+#include "InkwardenApp/Views/InterfaceStyle.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 
 #include "PaintProbe.h"
@@ -77,6 +78,7 @@ Environment& environment() {
         g_setenv("GTK_A11Y", "none", TRUE);
         if (!gtk_init_check()) fail("no display: run under xvfb-run");
         Gtk::init_gtkmm_internals();
+        installInterfaceStyle();
         auto* made = new Environment;
         made->window = new Gtk::Window;
         made->window->set_default_size(1000, 700);

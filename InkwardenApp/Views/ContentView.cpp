@@ -47,7 +47,6 @@ ContentView::ContentView(NavigationState& nav, AppearanceSettings& appearance, D
       appearance_(appearance),
       services_(std::move(services)),
       sidebar_(nav.history(), services_.scheduler, clock, nav.clipboard(), nav.workspace()) {
-    installInterfaceStyle();
     followDarkAppearance(*this);
     add_css_class("content-view");
     buildToolbar();

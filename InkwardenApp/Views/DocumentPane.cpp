@@ -3,7 +3,6 @@
 #include "InkwardenApp/Model/PerformanceMetrics.h"
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
 #include "InkwardenApp/Views/KeyChords.h"
 
 #include <gtkmm/eventcontrollerkey.h>
@@ -25,7 +24,6 @@ DocumentPane::DocumentPane(std::filesystem::path url, AppearanceMode appearanceM
     // A pane is made to be shown: its document is read and rendered while the web view and the
     // window are set up, which takes longer than rendering most documents.
     model_.appear();
-    installInterfaceStyle();
     add_css_class("document-pane");
     buildFindBar();
     append(slide_);

@@ -6,7 +6,6 @@
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
 #include "InkwardenApp/Views/KeyChords.h"
 
 #include <adwaita.h>
@@ -33,7 +32,6 @@ HistorySidebar::HistorySidebar(FileHistory& history, Scheduler& scheduler, WallC
       clock_(clock),
       clipboard_(clipboard),
       workspace_(workspace) {
-    installInterfaceStyle();
     add_css_class("history-sidebar");
     set_size_request(idealWidth, -1);
     set_hexpand(false);

@@ -1,7 +1,6 @@
 #include "InkwardenApp/Views/ShortcutOverlay.h"
 
 #include "InkwardenApp/Views/Accessibility.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
 
 #include <gtkmm/grid.h>
 
@@ -62,7 +61,6 @@ const std::vector<ShortcutSection>& shortcutSections() {
 }
 
 ShortcutOverlay::ShortcutOverlay() : Gtk::Box(Gtk::Orientation::VERTICAL, 24) {
-    installInterfaceStyle();
     add_css_class("shortcut-card");
     set_halign(Gtk::Align::CENTER);
     set_valign(Gtk::Align::CENTER);
