@@ -1,6 +1,7 @@
 #include "InkwardenApp/Views/DocumentPane.h"
 
 #include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Model/Shortcuts.h"
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
 #include "InkwardenApp/Views/KeyChords.h"
@@ -63,9 +64,9 @@ void DocumentPane::buildFindBar() {
     findField_.add_controller(keys);
 
     previousButton_.set_icon_name("go-up-symbolic");
-    previousButton_.set_tooltip_text("Previous Match (Shift+Return)");
+    previousButton_.set_tooltip_text(shortcutTooltip("Previous Match", Shortcut::previousMatch));
     nextButton_.set_icon_name("go-down-symbolic");
-    nextButton_.set_tooltip_text("Next Match (Return)");
+    nextButton_.set_tooltip_text(shortcutTooltip("Next Match", Shortcut::nextMatch));
     closeButton_.set_icon_name("window-close-symbolic");
     setAccessibleLabel(previousButton_, "Previous Match");
     setAccessibleLabel(nextButton_, "Next Match");

@@ -1,6 +1,7 @@
 #include "InkwardenApp/Views/HistorySidebar.h"
 
 #include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Model/Shortcuts.h"
 #include "InkwardenApp/Model/TimelineFilter.h"
 #include "InkwardenApp/Model/TimelineText.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
@@ -233,7 +234,7 @@ void HistorySidebar::buildFooter() {
     openFileButton_.set_has_frame(false);
     openFileButton_.set_focus_on_click(false);
     openFileButton_.add_css_class("open-file");
-    openFileButton_.set_tooltip_text("Open File (Ctrl+O)");
+    openFileButton_.set_tooltip_text(shortcutTooltip("Open File", Shortcut::open));
     setAccessibleLabel(openFileButton_, "Open File");
     openFileButton_.signal_clicked().connect([this] {
         if (onOpenFile) onOpenFile();
