@@ -161,7 +161,7 @@ Open openPane(const fs::path& path, const std::string& marker, bool findMarker =
         pane->model().setFindQuery(marker);
         WebKitWebView* view = pane->webView().webView();
         const auto deadline = Clock::now() + 300s;
-        while (evaluateAndWait(view, "findHighlights.length") < 1) {
+        while (evaluateAndWait(view, "Inkwarden.find.marks.length") < 1) {
             if (Clock::now() > deadline) fail("the find never reached the end of the document");
             test::iterateMainLoopFor(20ms);
         }

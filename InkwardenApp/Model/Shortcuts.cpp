@@ -1,5 +1,7 @@
 #include "InkwardenApp/Model/Shortcuts.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <utility>
 
@@ -45,6 +47,15 @@ std::string pageKeyLabel(const PageKey& key) {
     if (key.shift == ShiftKey::down) label = "Shift+" + label;
     if (key.presses == 2) label += " " + label;
     return label;
+}
+
+std::string_view shiftName(ShiftKey shift) {
+    switch (shift) {
+        case ShiftKey::up: return "up";
+        case ShiftKey::down: return "down";
+        case ShiftKey::either: return "either";
+    }
+    return "up";
 }
 
 }  // namespace
@@ -95,6 +106,17 @@ const std::vector<ShortcutCardSection>& shortcutCard() {
           {{toggleHelp}, "This help"}}},
     };
     return card;
+}
+
+std::string pageKeyMap() {
+    nlohmann::json keys = nlohmann::json::array();
+    for (const ShortcutInfo& info : shortcuts) {
+        const PageKey& key = info.pageKey;
+        if (key.key.empty()) continue;
+        keys.push_back(
+            {{"key", key.key}, {"shift", shiftName(key.shift)}, {"presses", key.presses}, {"action", key.action}});
+    }
+    return keys.dump();
 }
 
 }  // namespace inkwarden

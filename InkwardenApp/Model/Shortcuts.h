@@ -188,4 +188,8 @@ struct ShortcutCardSection {
 // The shortcut card's columns: the reading keys, then the application's, in the order it lists them.
 const std::vector<ShortcutCardSection>& shortcutCard();
 
+// The reading keys for the page script, as a JSON array of {key, shift ("up", "down" or
+// "either"), presses, action}, in table order.
+std::string pageKeyMap();
+
 }  // namespace inkwarden
