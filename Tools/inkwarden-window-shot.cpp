@@ -22,6 +22,7 @@
 #include "InkwardenApp/Views/AdwaitaAppearance.h"
 #include "InkwardenApp/Views/DesktopServices.h"
 #include "InkwardenApp/Views/DocumentWindow.h"
+#include "InkwardenApp/Views/InterfaceStyle.h"
 
 #include <gdk/x11/gdkx.h>
 #include <gtkmm/init.h>
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
     AdwaitaAppearance adwaita;  // initialises GTK and libadwaita
     Gtk::init_gtkmm_internals();
     registerAppFonts();
+    installInterfaceStyle();
     MemoryPreferences preferences;
     AppearanceSettings appearance(preferences, adwaita);
     appearance.setMode(dark ? AppearanceMode::dark : AppearanceMode::light);

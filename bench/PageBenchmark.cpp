@@ -124,7 +124,7 @@ UpdateTimes timedUpdate(WebViewFixture& page, const std::string& fragment) {
         throw std::runtime_error("updateContent failed: " + result.error);
     }
     Seconds usable = std::chrono::steady_clock::now() - start;
-    page.waitFor("highlightQueue.length === 0", bound);
+    page.waitFor("Inkwarden.highlighting.waiting.length === 0", bound);
     Seconds highlighted = std::chrono::steady_clock::now() - start;
     return {usable.count(), highlighted.count()};
 }
@@ -177,7 +177,7 @@ void findThe(benchmark::State& state) {
         page.callAsync("findInPage(query);", {{"query", "the"}}, bound);
         page.evaluate("document.documentElement.scrollHeight", bound);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        matches = page.evaluateNumber("findHighlights.length");
+        matches = page.evaluateNumber("Inkwarden.find.marks.length");
     }
     state.counters["matches"] = matches;
     page.callAsync("findInPage(query);", {{"query", ""}}, bound);

@@ -22,6 +22,7 @@
 #include "InkwardenApp/Model/PageTemplate.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/DocumentPane.h"
+#include "InkwardenApp/Views/InterfaceStyle.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 
 #include "PaintProbe.h"
@@ -77,6 +78,7 @@ Environment& environment() {
         g_setenv("GTK_A11Y", "none", TRUE);
         if (!gtk_init_check()) fail("no display: run under xvfb-run");
         Gtk::init_gtkmm_internals();
+        installInterfaceStyle();
         auto* made = new Environment;
         made->window = new Gtk::Window;
         made->window->set_default_size(1000, 700);
@@ -159,7 +161,7 @@ Open openPane(const fs::path& path, const std::string& marker, bool findMarker =
         pane->model().setFindQuery(marker);
         WebKitWebView* view = pane->webView().webView();
         const auto deadline = Clock::now() + 300s;
-        while (evaluateAndWait(view, "findHighlights.length") < 1) {
+        while (evaluateAndWait(view, "Inkwarden.find.marks.length") < 1) {
             if (Clock::now() > deadline) fail("the find never reached the end of the document");
             test::iterateMainLoopFor(20ms);
         }

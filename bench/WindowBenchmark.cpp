@@ -14,6 +14,7 @@
 #include "InkwardenApp/Platform/Preferences.h"
 #include "InkwardenApp/Views/ContentView.h"
 #include "InkwardenApp/Views/DesktopServices.h"
+#include "InkwardenApp/Views/InterfaceStyle.h"
 
 #include "PaintProbe.h"
 #include "RunTimeReporter.h"
@@ -114,6 +115,7 @@ Window& window() {
         if (!gtk_init_check()) fail("no display: run under xvfb-run");
         Gtk::init_gtkmm_internals();
         registerAppFonts();
+        installInterfaceStyle();
         return new Window;
     }();
     return *instance;

@@ -1,6 +1,6 @@
-# Writes a C++ source file that defines a function returning the text of a file, as one raw string
-# literal. Run with cmake -P and these variables:
-#   INPUT     the text file to embed
+# Writes a C++ source file that defines a function returning the text of one or more files,
+# joined in the order given, as one raw string literal. Run with cmake -P and these variables:
+#   INPUT     the text files to embed, separated by "|"
 #   OUTPUT    the C++ source to write
 #   HEADER    the header that declares the function, as the source includes it
 #   FUNCTION  the function's name in namespace inkwarden; it returns std::string_view
@@ -13,15 +13,23 @@ foreach(variable INPUT OUTPUT HEADER FUNCTION)
 endforeach()
 
 set(delimiter "inkwarden_text")
-file(READ "${INPUT}" text)
+string(REPLACE "|" ";" inputs "${INPUT}")
+set(text "")
+set(input_names "")
+foreach(input IN LISTS inputs)
+  file(READ "${input}" part)
+  string(APPEND text "${part}")
+  get_filename_component(name "${input}" NAME)
+  list(APPEND input_names "${name}")
+endforeach()
 string(FIND "${text}" ")${delimiter}\"" clash)
 if(NOT clash EQUAL -1)
   message(FATAL_ERROR "${INPUT} contains \")${delimiter}\\\"\", which cannot be embedded in a raw string literal")
 endif()
 
-get_filename_component(input_name "${INPUT}" NAME)
+list(JOIN input_names ", " input_name)
 file(WRITE "${OUTPUT}.tmp"
-  "// Generated at build time from ${input_name}; edit that file instead.\n"
+  "// Generated at build time from ${input_name}; edit those files instead.\n"
   "#include \"${HEADER}\"\n\n"
   "namespace inkwarden {\n\n"
   "std::string_view ${FUNCTION}()\n"

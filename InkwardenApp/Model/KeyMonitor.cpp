@@ -1,5 +1,8 @@
 #include "InkwardenApp/Model/KeyMonitor.h"
 
+#include "InkwardenApp/Model/MenuCommand.h"
+#include "InkwardenApp/Model/Shortcuts.h"
+
 #include <algorithm>
 
 namespace inkwarden {
@@ -27,19 +30,46 @@ bool matches(const KeyMonitor::Rule& rule, KeyChord chord, const KeyMonitor::Sit
 // While the overlay is shown only its own keys are the monitor's: every other key, Ctrl+W and
 // Ctrl+F included, reaches the widgets and the menus unchanged (the third rule). Ctrl+W and Ctrl+F
 // are taken even while typing, so that a focused text field never closes or searches itself.
+// Escape closes the overlay whatever modifier is held with it. Each key is the one the table of
+// shortcuts gives the command.
 const std::array<KeyMonitor::Rule, 8> KeyMonitor::rules = {{
-    {{KeyChord::questionMark}, Require::no, Require::any, Require::any, Command::toggleHelpOverlay, Event::swallowed},
-    {{KeyChord::escape, KeyChord::modifiedEscape},
+    {{shortcutChord(Shortcut::toggleHelp)},
+     Require::no,
+     Require::any,
+     Require::any,
+     Command::toggleHelpOverlay,
+     Event::swallowed},
+    {{shortcutChord(Shortcut::closeHelp), KeyChord::modifiedEscape},
      Require::any,
      Require::yes,
      Require::any,
      Command::closeHelpOverlay,
      Event::swallowed},
     {{}, Require::any, Require::yes, Require::any, Command::none, Event::passedOn},
-    {{KeyChord::controlW}, Require::any, Require::any, Require::any, Command::closeActive, Event::swallowed},
-    {{KeyChord::controlF}, Require::any, Require::any, Require::any, Command::toggleFindBar, Event::swallowed},
-    {{KeyChord::escape}, Require::any, Require::any, Require::yes, Command::dismissSidebarFilter, Event::swallowed},
-    {{KeyChord::slash}, Require::no, Require::any, Require::no, Command::focusSidebarFilter, Event::swallowed},
+    {{shortcutChord(Shortcut::closePane)},
+     Require::any,
+     Require::any,
+     Require::any,
+     Command::closeActive,
+     Event::swallowed},
+    {{shortcutChord(Shortcut::find)},
+     Require::any,
+     Require::any,
+     Require::any,
+     Command::toggleFindBar,
+     Event::swallowed},
+    {{shortcutChord(Shortcut::dismissFilter)},
+     Require::any,
+     Require::any,
+     Require::yes,
+     Command::dismissSidebarFilter,
+     Event::swallowed},
+    {{shortcutChord(Shortcut::focusFilter)},
+     Require::no,
+     Require::any,
+     Require::no,
+     Command::focusSidebarFilter,
+     Event::swallowed},
     {{}, Require::any, Require::any, Require::any, Command::none, Event::passedOn},
 }};
 
@@ -62,9 +92,7 @@ void KeyMonitor::perform(Command command, NavigationState& nav) {
         case Command::toggleHelpOverlay: nav.setShowHelpOverlay(!nav.showHelpOverlay()); return;
         case Command::closeHelpOverlay: nav.setShowHelpOverlay(false); return;
         case Command::closeActive: nav.closeActive(); return;
-        case Command::toggleFindBar:
-            if (nav.activeURL()) nav.setShowFindBar(!nav.showFindBar());
-            return;
+        case Command::toggleFindBar: performMenuCommand(MenuCommand::find, &nav); return;
         case Command::dismissSidebarFilter: nav.dismissSidebarFilter(); return;
         case Command::focusSidebarFilter: nav.focusSidebarFilter(); return;
     }

@@ -19,7 +19,7 @@ public:
         toggleHelpOverlay,
         closeHelpOverlay,
         closeActive,
-        toggleFindBar,  // only with an active document; the key is taken either way
+        toggleFindBar,  // the menu's Find, which needs an active document; the key is taken either way
         dismissSidebarFilter,
         focusSidebarFilter,
     };

@@ -39,13 +39,12 @@ enum class CommandScope { application, window };
 // Which navigation-state changes can change a command's enabled state or title.
 enum class CommandDepends { nothing, activeDocument, showSidebar, showSplit };
 
-// A command as data: its action's name and scope, its accelerator in GTK's notation (empty for
-// none) and what its enabled state and title follow.
+// A command as data: its action's name and scope and what its enabled state and title follow.
+// Its accelerator is in the table of shortcuts (menuAccelerator).
 struct MenuCommandInfo {
     MenuCommand command;
     CommandScope scope;
     std::string_view actionName;
-    std::string_view accelerator;
     CommandDepends depends;
 };
 

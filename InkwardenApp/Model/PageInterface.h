@@ -3,9 +3,9 @@
 #include <array>
 
 // The interface between the host and the script that runs in every document page
-// (Resources/page-script.js): the global functions the host calls and the message channels the
-// page answers on. The bridge, the web view widget and the tests all name them from here, so that
-// a renamed function or channel is renamed once.
+// (Resources/page-script/, its host.js): the global functions the host calls and the message
+// channels the page answers on. The bridge, the web view widget and the tests all name them from
+// here, so that a renamed function or channel is renamed once.
 namespace inkwarden::PageInterface {
 
 // Page functions, as the texts the host runs. String arguments travel as the named arguments of
@@ -20,9 +20,13 @@ inline constexpr const char* appendContent = "appendContent(html, cuts);";
 inline constexpr const char* receiveContent = "receiveContent(html);";
 // Finishes once the page has drawn its next frame, or after a second when it is not being drawn.
 inline constexpr const char* afterNextFrame = "return afterNextFrame();";
+// Appends at once whatever content is still waiting to be appended.
+inline constexpr const char* finishContent = "finishContent();";
 inline constexpr const char* findInPage = "findInPage(query);";
 inline constexpr const char* findNext = "findNext();";
 inline constexpr const char* findPrev = "findPrev();";
+// Answers [the index of the current match, -1 for none; the number of matches].
+inline constexpr const char* findStatus = "findStatus()";
 inline constexpr const char* setThemeLight = "setTheme('light')";
 inline constexpr const char* setThemeDark = "setTheme('dark')";
 inline constexpr const char* setThemeAutomatic = "setTheme(null)";
@@ -30,9 +34,9 @@ inline constexpr const char* setThemeAutomatic = "setTheme(null)";
 inline constexpr const char* restoreScrollOpening = "restoreScroll(";
 
 // The names of the functions above, as the page script declares them.
-inline constexpr std::array<const char*, 10> functionNames = {
-    "updateContent", "updateContentBlocks", "appendContent", "receiveContent", "afterNextFrame",
-    "setTheme",      "restoreScroll",       "findInPage",    "findNext",       "findPrev"};
+inline constexpr std::array<const char*, 12> functionNames = {
+    "updateContent", "updateContentBlocks", "appendContent", "receiveContent", "finishContent", "afterNextFrame",
+    "setTheme",      "restoreScroll",       "findInPage",    "findNext",       "findPrev",      "findStatus"};
 
 // Message channels the page posts on (window.webkit.messageHandlers.NAME).
 inline constexpr const char* openURLChannel = "openURL";

@@ -4,8 +4,13 @@
 
 namespace inkwarden {
 
-// The script that runs in every document page (highlighting, link and scroll messages, keyboard
-// navigation, find, theme and content replacement), compiled in from Resources/page-script.js.
+// The modules of the script that runs in every document page (Resources/page-script/:
+// highlighting, parted content, find, headings, reading keys, images, messages and the host's
+// functions), joined in order and compiled in at build time.
+std::string_view pageScriptModules();
+
+// The script every document page runs: pageScriptModules(), then the reading keys of the table
+// of shortcuts handed to them (Inkwarden.keys.bind). Made on the first call (thread-safe).
 std::string_view pageScriptSource();
 
 }  // namespace inkwarden

@@ -1,7 +1,6 @@
 #include "InkwardenApp/Views/AboutWindow.h"
 
 #include "InkwardenApp/BuildSettings.h"
-#include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <gtk/gtk.h>
 #include <gtkmm/eventcontrollerkey.h>
@@ -18,58 +17,6 @@ namespace {
 constexpr const char* iconName = "com.tarnbridge.Inkwarden";
 constexpr const char* rightsLine = "© 2026 Tarnbridge. All rights reserved.";
 constexpr unsigned unfoldMilliseconds = 200;
-
-// Sizes in CSS pixels, one per point of the design; secondary and tertiary text are the
-// foreground at 0.55 and 0.35, the separator at 0.2.
-constexpr const char* aboutStyle = R"css(
-.about-panel .about-name {
-    font-family: "Newsreader", serif;
-    font-size: 22px;
-    font-weight: 500;
-}
-.about-panel .about-version,
-.about-panel .about-rights,
-.about-panel .about-library {
-    font-family: "Geist", sans-serif;
-    font-size: 11px;
-}
-.about-panel .about-version { color: alpha(currentColor, 0.55); }
-.about-panel .about-rights { color: alpha(currentColor, 0.35); }
-.about-panel button.about-acknowledgments {
-    font-family: "Geist", sans-serif;
-    font-size: 11px;
-    min-height: 0;
-    padding: 0 4px;
-}
-.about-panel .about-rule {
-    min-height: 1px;
-    background: alpha(currentColor, 0.2);
-    margin: 0 16px;
-}
-.about-panel .about-section-title {
-    font-family: "Geist", sans-serif;
-    font-size: 10px;
-    font-weight: 600;
-    letter-spacing: 0.4px;
-    color: alpha(currentColor, 0.55);
-}
-.about-panel .about-licence {
-    font-family: "GeistMono", monospace;
-    font-size: 9px;
-    color: alpha(currentColor, 0.35);
-}
-)css";
-
-void installAboutStyle() {
-    static bool installed = false;
-    GdkDisplay* display = gdk_display_get_default();
-    if (installed || !display) return;
-    installed = true;
-    const GLibPtr<GtkCssProvider> provider(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(provider.get(), aboutStyle, -1);
-    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider.get()),
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
 
 Gtk::Label* libraryLabel(std::string_view text, const char* cssClass) {
     auto* label = Gtk::make_managed<Gtk::Label>(Glib::ustring(std::string(text)));
@@ -98,7 +45,6 @@ std::string AboutWindow::versionLine(std::string_view version) {
 }
 
 AboutWindow::AboutWindow() {
-    installAboutStyle();
     add_css_class("about-panel");
     set_title("About Inkwarden");
     set_resizable(false);

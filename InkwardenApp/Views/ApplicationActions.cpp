@@ -1,6 +1,7 @@
 #include "InkwardenApp/Views/ApplicationActions.h"
 
 #include "InkwardenApp/Model/MenuCommand.h"
+#include "InkwardenApp/Model/Shortcuts.h"
 
 #include <glib.h>
 
@@ -45,9 +46,9 @@ ApplicationActions::ApplicationActions(Gtk::Application& application, Navigation
     });
 
     for (const MenuCommandInfo& info : menuCommands) {
-        if (info.accelerator.empty()) continue;
-        application.set_accels_for_action(detailedActionName(info.command),
-                                          {Glib::ustring(std::string(info.accelerator))});
+        const std::string_view accelerator = menuAccelerator(info.command);
+        if (accelerator.empty()) continue;
+        application.set_accels_for_action(detailedActionName(info.command), {Glib::ustring(std::string(accelerator))});
     }
 }
 

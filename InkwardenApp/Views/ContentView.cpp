@@ -2,6 +2,7 @@
 
 #include "InkwardenApp/Model/Animation.h"
 #include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Model/Shortcuts.h"
 #include "InkwardenApp/Platform/DisplayText.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/Accessibility.h"
@@ -47,7 +48,6 @@ ContentView::ContentView(NavigationState& nav, AppearanceSettings& appearance, D
       appearance_(appearance),
       services_(std::move(services)),
       sidebar_(nav.history(), services_.scheduler, clock, nav.clipboard(), nav.workspace()) {
-    installInterfaceStyle();
     followDarkAppearance(*this);
     add_css_class("content-view");
     buildToolbar();
@@ -133,7 +133,7 @@ void ContentView::buildEmptyState() {
     emptySymbol_.add_css_class("empty-symbol");
     emptyTitle_.set_text("Open a Markdown File");
     emptyTitle_.add_css_class("empty-title");
-    emptyShortcut_.set_text("Ctrl+O");
+    emptyShortcut_.set_text(shortcutLabel(Shortcut::open));
     emptyShortcut_.add_css_class("empty-shortcut");
     credit_.set_text("Inkwarden by Tarnbridge");
     credit_.add_css_class("empty-credit");
@@ -386,7 +386,7 @@ void ContentView::updateToolbar() {
 void ContentView::setShowCopied(bool shown) {
     showCopied_ = shown;
     copyButton_.set_icon_name(shown ? "object-select-symbolic" : "edit-copy-symbolic");
-    copyButton_.set_tooltip_text(shown ? "Copied!" : "Copy Document (Ctrl+Shift+C)");
+    copyButton_.set_tooltip_text(shown ? "Copied!" : shortcutTooltip("Copy Document", Shortcut::copyDocument));
 }
 
 void ContentView::updateSidebar() {

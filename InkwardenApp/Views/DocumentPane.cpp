@@ -1,9 +1,9 @@
 #include "InkwardenApp/Views/DocumentPane.h"
 
 #include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Model/Shortcuts.h"
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
 #include "InkwardenApp/Views/KeyChords.h"
 
 #include <gtkmm/eventcontrollerkey.h>
@@ -25,7 +25,6 @@ DocumentPane::DocumentPane(std::filesystem::path url, AppearanceMode appearanceM
     // A pane is made to be shown: its document is read and rendered while the web view and the
     // window are set up, which takes longer than rendering most documents.
     model_.appear();
-    installInterfaceStyle();
     add_css_class("document-pane");
     buildFindBar();
     append(slide_);
@@ -75,9 +74,9 @@ void DocumentPane::buildFindBar() {
     findField_.add_controller(keys);
 
     previousButton_.set_icon_name("go-up-symbolic");
-    previousButton_.set_tooltip_text("Previous Match (Shift+Return)");
+    previousButton_.set_tooltip_text(shortcutTooltip("Previous Match", Shortcut::previousMatch));
     nextButton_.set_icon_name("go-down-symbolic");
-    nextButton_.set_tooltip_text("Next Match (Return)");
+    nextButton_.set_tooltip_text(shortcutTooltip("Next Match", Shortcut::nextMatch));
     closeButton_.set_icon_name("window-close-symbolic");
     setAccessibleLabel(previousButton_, "Previous Match");
     setAccessibleLabel(nextButton_, "Next Match");

@@ -2,12 +2,12 @@
 
 #include "InkwardenApp/Model/Animation.h"
 #include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Model/Shortcuts.h"
 #include "InkwardenApp/Model/TimelineFilter.h"
 #include "InkwardenApp/Model/TimelineText.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/Accessibility.h"
 #include "InkwardenApp/Views/Focus.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
 #include "InkwardenApp/Views/KeyChords.h"
 
 #include <adwaita.h>
@@ -34,7 +34,6 @@ HistorySidebar::HistorySidebar(FileHistory& history, Scheduler& scheduler, WallC
       clock_(clock),
       clipboard_(clipboard),
       workspace_(workspace) {
-    installInterfaceStyle();
     add_css_class("history-sidebar");
     set_size_request(idealWidth, -1);
     set_hexpand(false);
@@ -236,7 +235,7 @@ void HistorySidebar::buildFooter() {
     openFileButton_.set_has_frame(false);
     openFileButton_.set_focus_on_click(false);
     openFileButton_.add_css_class("open-file");
-    openFileButton_.set_tooltip_text("Open File (Ctrl+O)");
+    openFileButton_.set_tooltip_text(shortcutTooltip("Open File", Shortcut::open));
     setAccessibleLabel(openFileButton_, "Open File");
     openFileButton_.signal_clicked().connect([this] {
         if (onOpenFile) onOpenFile();

@@ -10,6 +10,7 @@
 #include "InkwardenApp/Model/Telemetry.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Views/DesktopServices.h"
+#include "InkwardenApp/Views/InterfaceStyle.h"
 
 #include <adwaita.h>
 #include <glibmm/main.h>
@@ -95,6 +96,7 @@ void InkwardenApp::onStartup() {
     launchStart_ = Scheduler::main().now();
     configureTelemetry();
     registerAppFonts();
+    installInterfaceStyle();
     AppearanceSettings::shared();  // applies the stored appearance
     addBundledIcons();
     Gtk::Window::set_default_icon_name(applicationID);

@@ -2,10 +2,20 @@
 
 #include <gtkmm/widget.h>
 
+#include <array>
+
 namespace inkwarden {
 
-// Installs the application's own look for its GTK widgets (find bar, empty states) on the default
-// display, once; later calls do nothing. Needs GTK initialised.
+// The style sheets in the program's GResource (Resources/interface.gresource.xml), in the order
+// installInterfaceStyle adds them: the window's, then the About panel's.
+inline constexpr std::array<const char*, 2> interfaceStyleSheets = {
+    "/com/tarnbridge/Inkwarden/styles/window.css",
+    "/com/tarnbridge/Inkwarden/styles/about.css",
+};
+
+// Adds the window's and the About panel's style sheets (Resources/window.css and about.css,
+// compiled into the program) to the default display, once: at start-up, by the application, a
+// tool or a test that shows our widgets; later calls do nothing. Needs GTK initialised.
 void installInterfaceStyle();
 
 // Keeps the CSS class "dark" on widget while the desktop (or the reader's choice) shows the dark

@@ -348,7 +348,7 @@ void MarkdownWebViewWidget::callAsyncJavaScript(const std::string& body, const s
 }
 
 void MarkdownWebViewWidget::findStatus(std::function<void(int current, int total)> done) {
-    static constexpr const char* query = "[findCurrentIdx, findHighlights.length]";
+    static constexpr const char* query = PageInterface::findStatus;
     const AsyncCallback answered = asyncCallback([done = std::move(done)](GObject* source, GAsyncResult* result) {
         GLibPtr<GError> error;
         const GLibPtr<JSCValue> value(

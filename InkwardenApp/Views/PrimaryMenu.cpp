@@ -1,6 +1,7 @@
 #include "InkwardenApp/Views/PrimaryMenu.h"
 
 #include "InkwardenApp/Model/AppearanceSettings.h"
+#include "InkwardenApp/Model/Shortcuts.h"
 
 #include <giomm/menuitem.h>
 #include <glibmm/main.h>
@@ -35,11 +36,11 @@ const std::vector<std::vector<MenuCommand>> closingSections = {
 };
 
 Glib::RefPtr<Gio::MenuItem> commandItem(MenuCommand command, const NavigationState* nav) {
-    const MenuCommandInfo& info = menuCommandInfo(command);
     auto item =
         Gio::MenuItem::create(Glib::ustring(std::string(menuCommandTitle(command, nav))), detailedActionName(command));
-    if (!info.accelerator.empty()) {
-        item->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(std::string(info.accelerator)));
+    const std::string_view accelerator = menuAccelerator(command);
+    if (!accelerator.empty()) {
+        item->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(std::string(accelerator)));
     }
     return item;
 }

@@ -1,11 +1,12 @@
 #include "InkwardenApp/Views/ShortcutOverlay.h"
 
+#include "InkwardenApp/Model/Shortcuts.h"
 #include "InkwardenApp/Views/Accessibility.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
 
 #include <gtkmm/grid.h>
 
 #include <algorithm>
+#include <string>
 
 namespace inkwarden {
 
@@ -13,56 +14,31 @@ namespace {
 
 // One row of a section's grid: the caps right-aligned in the first column, so that every
 // description of the section starts in the second.
-void addRow(Gtk::Grid& grid, int line, const ShortcutRow& shortcut) {
+void addRow(Gtk::Grid& grid, int line, const ShortcutCardRow& row) {
     auto& caps = *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 3);
     caps.add_css_class("shortcut-row");
     caps.set_halign(Gtk::Align::END);
     caps.set_valign(Gtk::Align::CENTER);
     std::string spoken;
-    for (const std::string& key : shortcut.keys) {
-        auto& cap = *Gtk::make_managed<Gtk::Label>(key);
+    for (const Shortcut key : row.keys) {
+        const std::string label = shortcutLabel(key);
+        auto& cap = *Gtk::make_managed<Gtk::Label>(label);
         cap.add_css_class("key-cap");
         caps.append(cap);
-        spoken += (spoken.empty() ? "" : ", ") + key;
+        spoken += (spoken.empty() ? "" : ", ") + label;
     }
-    auto& description = *Gtk::make_managed<Gtk::Label>(shortcut.description);
+    const std::string text(row.description);
+    auto& description = *Gtk::make_managed<Gtk::Label>(text);
     description.add_css_class("shortcut-description");
     description.set_xalign(0);
-    setAccessibleLabel(caps, shortcut.description + ": " + spoken);
+    setAccessibleLabel(caps, text + ": " + spoken);
     grid.attach(caps, 0, line);
     grid.attach(description, 1, line);
 }
 
 }  // namespace
 
-const std::vector<ShortcutSection>& shortcutSections() {
-    static const std::vector<ShortcutSection> sections = {
-        {"Reading",
-         {{{"j", "k"}, "Scroll down / up"},
-          {{"d", "u"}, "Half page down / up"},
-          {{"Space"}, "Page down"},
-          {{"Shift+Space"}, "Page up"},
-          {{"g g"}, "Top"},
-          {{"G"}, "Bottom"},
-          {{",", "."}, "Previous / next heading"},
-          {{"<", ">"}, "Previous / next main heading"}}},
-        {"App",
-         {{{"Ctrl+K"}, "Filter timeline"},
-          {{"Ctrl+O"}, "Open file"},
-          {{"Ctrl+D"}, "Toggle split"},
-          {{"Ctrl+W"}, "Close pane"},
-          {{"Ctrl+F"}, "Find in document"},
-          {{"Ctrl+P"}, "Print"},
-          {{"Ctrl+Shift+C"}, "Copy document"},
-          {{"Ctrl+[", "Ctrl+]"}, "Previous / next file"},
-          {{"Ctrl+/"}, "Toggle sidebar"},
-          {{"?"}, "This help"}}},
-    };
-    return sections;
-}
-
 ShortcutOverlay::ShortcutOverlay() : Gtk::Box(Gtk::Orientation::VERTICAL, 24) {
-    installInterfaceStyle();
     add_css_class("shortcut-card");
     set_halign(Gtk::Align::CENTER);
     set_valign(Gtk::Align::CENTER);
@@ -71,10 +47,10 @@ ShortcutOverlay::ShortcutOverlay() : Gtk::Box(Gtk::Orientation::VERTICAL, 24) {
     title_.set_xalign(0);
     append(title_);
     sections_.set_valign(Gtk::Align::START);
-    for (const ShortcutSection& section : shortcutSections()) {
+    for (const ShortcutCardSection& section : shortcutCard()) {
         auto& column = *Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
         column.set_valign(Gtk::Align::START);
-        std::string upper = section.title;
+        std::string upper(section.title);
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
         auto& heading = *Gtk::make_managed<Gtk::Label>(upper);
         heading.add_css_class("shortcut-section-title");

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -13,32 +13,36 @@
 namespace inkwarden {
 namespace {
 
-// The script is compiled in at build time; a stale or cut-off copy would run in every page.
-TEST(PageScriptSourceTest, IsTheResourceFileByteForByte) {
-    std::ifstream file(INKWARDEN_SOURCE_DIR "/InkwardenApp/Resources/page-script.js", std::ios::binary);
-    ASSERT_TRUE(file);
-    std::ostringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(pageScriptSource(), text.str());
+// The modules are joined at build time; a module left out of the build's list, or a stale copy,
+// would leave every page without it.
+TEST(PageScriptSourceTest, HoldsEveryModuleByteForByteAndNothingElse) {
+    const std::string_view script = pageScriptModules();
+    std::size_t modulesSize = 0;
+    const std::filesystem::path folder = INKWARDEN_SOURCE_DIR "/InkwardenApp/Resources/page-script";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        ASSERT_TRUE(file) << entry.path();
+        std::ostringstream text;
+        text << file.rdbuf();
+        EXPECT_NE(script.find(text.str()), std::string_view::npos) << entry.path().filename();
+        modulesSize += text.str().size();
+    }
+    EXPECT_EQ(script.size(), modulesSize);
 }
 
-// The host calls the page by the names in PageInterface.h; the script keeps exactly those functions
-// together under one heading, so that a reader sees the page's interface in one place and a
-// renamed function cannot leave the host calling nothing.
-TEST(PageScriptSourceTest, KeepsTheHostsFunctionsUnderOneHeading) {
+// Everything the page script defines lives in the one object Inkwarden; the only other globals
+// are the functions the host calls, by the names in PageInterface.h, so that a renamed function
+// cannot leave the host calling nothing and a helper cannot be mistaken for the page's interface.
+TEST(PageScriptSourceTest, DeclaresOnlyTheNamespaceAndTheHostsFunctionsAsGlobals) {
     const std::string script(pageScriptSource());
-    const std::size_t heading = script.find("// Called by the host.");
-    ASSERT_NE(heading, std::string::npos);
-
-    const std::regex declaration(R"(\nfunction (\w+)\()");
-    std::set<std::string> below;
-    std::set<std::string> above;
+    const std::regex declaration(R"((?:^|\n)(?:var|let|const|function|class) (\w+))");
+    std::set<std::string> globals;
     for (std::sregex_iterator it(script.begin(), script.end(), declaration), end; it != end; ++it) {
-        (std::size_t(it->position()) > heading ? below : above).insert((*it)[1]);
+        globals.insert((*it)[1]);
     }
-    const std::set<std::string> hostCalls(PageInterface::functionNames.begin(), PageInterface::functionNames.end());
-    EXPECT_EQ(below, hostCalls);
-    for (const std::string& name : hostCalls) EXPECT_FALSE(above.contains(name)) << name;
+    std::set<std::string> expected(PageInterface::functionNames.begin(), PageInterface::functionNames.end());
+    expected.insert("Inkwarden");
+    EXPECT_EQ(globals, expected);
 }
 
 TEST(PageScriptSourceTest, PostsOnlyOnTheNamedChannels) {

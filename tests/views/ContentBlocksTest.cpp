@@ -72,9 +72,9 @@ std::vector<std::string> versionsOf(const std::string& original) {
 }
 
 constexpr const char* contentState =
-    "(function () { finishHighlighting();"
-    " return JSON.stringify([document.getElementById('content').innerHTML, cachedHeadingsAll.length,"
-    " cachedHeadingsH1H2.length, document.querySelectorAll('#content mark').length]); })()";
+    "(function () { Inkwarden.highlighting.finish();"
+    " return JSON.stringify([document.getElementById('content').innerHTML, Inkwarden.headings.all.length,"
+    " Inkwarden.headings.main.length, document.querySelectorAll('#content mark').length]); })()";
 
 class ContentBlocksTest : public ::testing::TestWithParam<const char*> {};
 

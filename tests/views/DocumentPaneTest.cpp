@@ -342,13 +342,13 @@ TEST_F(DocumentPaneTest, TheFindBarFindsMovesAndClears) {
     pane->findField().set_text("alpha");
     waitForPage("document.querySelectorAll('mark.find-highlight').length === 3");
 
-    EXPECT_EQ(page->evaluateNumber("findCurrentIdx"), 0);
+    EXPECT_EQ(page->evaluateNumber("Inkwarden.find.current"), 0);
 
     // Return moves to the next match, Shift+Return back, each through the page's own functions.
     page->sendKey("Return");
-    waitForPage("findCurrentIdx === 1");
+    waitForPage("Inkwarden.find.current === 1");
     page->sendKey("Return", test::KeyModifier::shift);
-    waitForPage("findCurrentIdx === 0");
+    waitForPage("Inkwarden.find.current === 0");
 
     page->sendKey("Escape");
     page->runUntil([&] { return dismissed == 1; }, "Escape to close the find bar");

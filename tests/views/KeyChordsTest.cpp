@@ -1,11 +1,17 @@
 #include "InkwardenApp/Views/KeyChords.h"
+
+#include "InkwardenApp/Model/Shortcuts.h"
+#include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/CaseName.h"
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace inkwarden {
 namespace {
@@ -61,6 +67,40 @@ INSTANTIATE_TEST_SUITE_P(
         ChordRow{"Up", GDK_KEY_Up, none, KeyChord::up}, ChordRow{"Down", GDK_KEY_Down, capsLock, KeyChord::down},
         ChordRow{"LetterJ", GDK_KEY_j, none, KeyChord::other}),
     inkwarden::test::CaseName());
+
+// The parts of a label joined by "+", in order: GTK writes "Shift+Ctrl+C" where the table has
+// "Ctrl+Shift+C".
+std::vector<std::string> labelParts(const std::string& label) {
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t plus = label.find('+', from);
+        parts.push_back(label.substr(from, plus - from));
+        if (plus == std::string::npos) break;
+        from = plus + 1;
+    }
+    std::sort(parts.begin(), parts.end());
+    return parts;
+}
+
+// Every key of the table is one GTK reads (the menu installs them as accelerators), the label the
+// card and the tooltips show names the key GTK reads, and the chord it makes is the one the key
+// monitor and the find field wait for: a key the monitor should take that keyChord does not
+// recognise would never reach it, and a menu key that keyChord turned into a monitor's chord
+// would be taken before the menu saw it.
+TEST(KeyChordsTest, EveryKeyOfTheShortcutTableIsTheChordTheTableNames) {
+    for (const ShortcutInfo& info : shortcuts) {
+        if (info.accelerator.empty()) continue;
+        const std::string accelerator(info.accelerator);
+        SCOPED_TRACE(accelerator);
+        guint keyval = 0;
+        GdkModifierType modifiers{};
+        ASSERT_TRUE(gtk_accelerator_parse(accelerator.c_str(), &keyval, &modifiers));
+        ASSERT_NE(keyval, 0u);
+        const GLibPtr<char> gtkLabel(gtk_accelerator_get_label(keyval, modifiers));
+        EXPECT_EQ(labelParts(shortcutLabel(info.shortcut)), labelParts(gtkLabel.get()));
+        EXPECT_EQ(keyChord(keyval, static_cast<M>(modifiers)), info.chord);
+    }
+}
 
 }  // namespace
 }  // namespace inkwarden

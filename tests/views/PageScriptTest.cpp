@@ -1,5 +1,6 @@
 #include "views/WebViewFixture.h"
 
+#include "InkwardenApp/Model/Shortcuts.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/TemporaryDirectory.h"
 
@@ -130,6 +131,40 @@ TEST_F(PageScriptTest, KeysWithModifiersOrInTextFieldsAreLeftAlone) {
     EXPECT_FALSE(typed.defaultPrevented);
     EXPECT_EQ(page.evaluateString("document.getElementById('field').value"), "j");
     EXPECT_EQ(page.waitForScrollToSettle(), 0);
+}
+
+// The page takes exactly the reading keys of the table of shortcuts, with the Shift each asks
+// for, so that the shortcut card, which lists the same table, never disagrees with what a key
+// does; a key pressed twice is taken on its second press. What each key does is pinned by the
+// tests around this one.
+TEST_F(PageScriptTest, TakesTheReadingKeysOfTheShortcutTable) {
+    page.loadPage(plainTallPage);
+    const auto taken = [&](std::string_view key, bool shift) {
+        const ScriptCallResult result = page.callAsync(
+            "return !document.body.dispatchEvent(new KeyboardEvent('keydown',"
+            " { key: key, shiftKey: shift === 'true', bubbles: true, cancelable: true }));",
+            {{"key", std::string(key)}, {"shift", shift ? "true" : "false"}});
+        EXPECT_TRUE(result.ok) << result.error;
+        return result.json == "true";
+    };
+    const auto counts = [](ShiftKey shift, bool held) {
+        return shift == ShiftKey::either || (shift == ShiftKey::down) == held;
+    };
+    for (const ShortcutInfo& info : shortcuts) {
+        const std::string_view key = info.pageKey.key;
+        if (key.empty()) continue;
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(info.pageKey.action) + (held ? " with Shift" : " without Shift"));
+            const ShortcutInfo* reader = nullptr;
+            for (const ShortcutInfo& other : shortcuts) {
+                if (other.pageKey.key == key && counts(other.pageKey.shift, held)) reader = &other;
+            }
+            if (reader && reader->pageKey.presses == 2) {
+                EXPECT_FALSE(taken(key, held)) << "first press";
+            }
+            EXPECT_EQ(taken(key, held), reader != nullptr);
+        }
+    }
 }
 
 TEST_F(PageScriptTest, SecondGWithin300MillisecondsGoesToTheTop) {
@@ -359,7 +394,9 @@ TEST_F(PageScriptTest, FindMarksCaseInsensitiveMatchesWithinTextNodes) {
         {"astral characters", "<p>a😀B 😀b</p>", "😀b", {"😀B", "😀b"}},
         {"astral character at the end", "<p>a😀 b</p>", "A😀", {"a😀"}},
         // A long run as the renderer cuts it: a match may cross a cut, or lie within a piece.
-        {"across a cut of a long run", "<p><span class=\"long-word\">xxab<wbr>cdxx<wbr>abcd</span></p>", "abcd",
+        {"across a cut of a long run",
+         "<p><span class=\"long-word\">xxab<wbr>cdxx<wbr>abcd</span></p>",
+         "abcd",
          {"abcd", "abcd"}},
         {"across two cuts", "<p><span class=\"long-word\">xa<wbr>b<wbr>cx</span></p>", "abc", {"abc"}},
     };
@@ -368,8 +405,8 @@ TEST_F(PageScriptTest, FindMarksCaseInsensitiveMatchesWithinTextNodes) {
         page.loadPage(row.fragment);
         page.callAsync("findInPage(query);", {{"query", row.query}});
         EXPECT_EQ(markTexts(), row.marked);
-        EXPECT_EQ(page.evaluateNumber("findHighlights.length"), row.marked.size());
-        EXPECT_EQ(page.evaluateNumber("findCurrentIdx"), row.marked.empty() ? -1 : 0);
+        EXPECT_EQ(page.evaluateNumber("Inkwarden.find.marks.length"), row.marked.size());
+        EXPECT_EQ(page.evaluateNumber("Inkwarden.find.current"), row.marked.empty() ? -1 : 0);
     }
 }
 
@@ -391,7 +428,7 @@ TEST_F(PageScriptTest, FindMarksCarryTheirClassAndStyleAndCycle) {
     EXPECT_EQ(markBackgrounds(), (std::vector<std::string>{current, other, other}));
     page.evaluate("findNext()");
     EXPECT_EQ(markBackgrounds(), (std::vector<std::string>{other, current, other}));
-    EXPECT_EQ(page.evaluateNumber("findCurrentIdx"), 1);
+    EXPECT_EQ(page.evaluateNumber("Inkwarden.find.current"), 1);
     // The style sheet tells the current match by its class, not by the tint written inline.
     EXPECT_EQ(markClasses(),
               (std::vector<std::string>{"find-highlight", "find-highlight find-current", "find-highlight"}));
@@ -407,7 +444,7 @@ TEST_F(PageScriptTest, FindScrollsTheCurrentMatchToTheMiddle) {
                                               "<p id=\"far\" style=\"height:20px\">needle far down</p>"
                                               "<div style=\"height:3000px\"></div>");
     auto middleOfCurrent =
-        "(function () { var r = findHighlights[findCurrentIdx].getBoundingClientRect();"
+        "(function () { var r = Inkwarden.find.marks[Inkwarden.find.current].getBoundingClientRect();"
         " return Math.abs(r.top + r.height / 2 - window.innerHeight / 2) <= 1; })()";
     page.callAsync("findInPage(query);", {{"query", "needle"}});
     page.evaluate("findNext()");
@@ -434,8 +471,9 @@ TEST_F(PageScriptTest, ClearingTheFindRestoresTheText) {
     EXPECT_TRUE(markTexts().empty());
     EXPECT_EQ(page.evaluateString("document.getElementById('content').innerHTML"), original);
     EXPECT_EQ(page.evaluateNumber(textNodes), originalTextNodes);
-    EXPECT_EQ(page.evaluate("[findHighlights.length, findCurrentIdx, findPrevIdx]"), "[0,-1,-1]");
-    EXPECT_EQ(page.evaluate("findNext(); findPrev(); findCurrentIdx"), "-1");
+    EXPECT_EQ(page.evaluate("[Inkwarden.find.marks.length, Inkwarden.find.current, Inkwarden.find.lastCurrent]"),
+              "[0,-1,-1]");
+    EXPECT_EQ(page.evaluate("findNext(); findPrev(); Inkwarden.find.current"), "-1");
 }
 
 TEST_F(PageScriptTest, NewContentDropsTheMarksAndTheFindWaitsForANewQuery) {
@@ -486,8 +524,8 @@ TEST_F(PageScriptTest, UpdateContentReplacesTheArticleAndItsHeadings) {
     ASSERT_TRUE(result.ok) << result.error;
 
     EXPECT_EQ(page.evaluate("document.getElementById('one')"), "null");
-    EXPECT_EQ(page.evaluate("[cachedHeadingsAll.map(function (h) { return h.id; }),"
-                            " cachedHeadingsH1H2.map(function (h) { return h.id; })]"),
+    EXPECT_EQ(page.evaluate("[Inkwarden.headings.all.map(function (h) { return h.id; }),"
+                            " Inkwarden.headings.main.map(function (h) { return h.id; })]"),
               R"([["fresh","deep"],["fresh"]])");
     EXPECT_EQ(page.evaluate("document.querySelector('#content pre code .hljs-keyword').textContent"), "\"const\"");
     EXPECT_EQ(scrollY(), 500);
@@ -531,16 +569,16 @@ protected:
     void SetUp() override {
         page.loadPage("");
         // Nothing at once and one block per slice, so that every block waits for a slice.
-        page.evaluate("highlightBudgetMs = 0; highlightSliceMs = 0");
+        page.evaluate("Inkwarden.highlighting.budgetMs = 0; Inkwarden.highlighting.sliceMs = 0");
         // highlightOrder records which blocks were highlighted, by their index in the page.
         ScriptCallResult result = page.callAsync(
-            "window.highlightOrder = []; var highlightOne = highlightBlock;"
-            " highlightBlock = function (block) {"
+            "window.highlightOrder = []; var highlightOne = Inkwarden.highlighting.highlight;"
+            " Inkwarden.highlighting.highlight = function (block) {"
             "     highlightOrder.push(Array.prototype.indexOf.call(document.querySelectorAll('#content pre code'), "
             "block));"
             "     highlightOne(block);"
             " };"
-            " updateContent(html); return [highlightQueue.length,"
+            " updateContent(html); return [Inkwarden.highlighting.waiting.length,"
             " document.querySelectorAll('#content pre code[data-highlighted]').length];",
             {{"html", fragment}});
         ASSERT_TRUE(result.ok) << result.error;
@@ -561,13 +599,13 @@ protected:
 
 TEST_F(DeferredHighlightingTest, EndsAsOnePassWouldLeaveThePage) {
     EXPECT_EQ(json::parse(rightAfterUpdate), json::array({blockCount, 0}));
-    page.waitFor("highlightQueue.length === 0");
+    page.waitFor("Inkwarden.highlighting.waiting.length === 0");
     EXPECT_EQ(page.evaluate("document.getElementById('content').innerHTML"), highlightedInOnePass());
 }
 
 TEST_F(DeferredHighlightingTest, BlocksWhereThePageScrolledToGoFirst) {
     page.evaluate("restoreScroll(1)");
-    page.waitFor("highlightQueue.length === 0");
+    page.waitFor("Inkwarden.highlighting.waiting.length === 0");
     // Slices in document order would have reached the last block last.
     EXPECT_LT(page.evaluateNumber("highlightOrder.indexOf(" + std::to_string(blockCount - 1) + ")"), blockCount / 2);
     EXPECT_EQ(page.evaluateNumber("highlightOrder.length"), blockCount);
@@ -578,9 +616,9 @@ TEST_F(DeferredHighlightingTest, FindHighlightsTheBlocksItMarksFirstSoItsMarksSt
     page.callAsync("findInPage(query);", {{"query", "const"}});
     EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content pre code[data-highlighted]').length"),
               blockCount);
-    EXPECT_EQ(page.evaluateNumber("findHighlights.length"), blockCount);
+    EXPECT_EQ(page.evaluateNumber("Inkwarden.find.marks.length"), blockCount);
     page.waitForScrollToSettle();  // frames pass in which a stray slice would rewrite blocks
-    EXPECT_EQ(page.evaluate("findHighlights.every(function (m) { return m.isConnected; })"), "true");
+    EXPECT_EQ(page.evaluate("Inkwarden.find.marks.every(function (m) { return m.isConnected; })"), "true");
     EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content mark').length"), blockCount);
 }
 
@@ -611,8 +649,8 @@ TEST_F(DeferredHighlightingTest, PrintingFinishesTheHighlightingFirst) {
 TEST_F(DeferredHighlightingTest, NewContentReplacesTheWaitingBlocks) {
     const std::string other = manyCodeBlocks(7);
     ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", other}}).ok);
-    EXPECT_EQ(page.evaluateNumber("highlightQueue.length"), 7);
-    page.waitFor("highlightQueue.length === 0");
+    EXPECT_EQ(page.evaluateNumber("Inkwarden.highlighting.waiting.length"), 7);
+    page.waitFor("Inkwarden.highlighting.waiting.length === 0");
     EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content pre code[data-highlighted]').length"), 7);
 }
 
@@ -622,7 +660,7 @@ TEST(PageScriptWithoutHighlighterTest, CodeStaysPlainAndEverythingElseWorks) {
     EXPECT_EQ(page.evaluate("typeof hljs"), "\"undefined\"");
     EXPECT_EQ(page.evaluate("document.querySelector('pre code').innerHTML"), "\"const a = 1;\"");
     ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", "<h2>Two</h2><pre><code>x</code></pre>"}}).ok);
-    EXPECT_EQ(page.evaluate("cachedHeadingsAll.length"), "1");
+    EXPECT_EQ(page.evaluate("Inkwarden.headings.all.length"), "1");
 }
 
 // An image that cannot load shows its alt text as a plain box of the line, one without alt text

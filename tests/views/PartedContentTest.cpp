@@ -56,18 +56,18 @@ void showInParts(WebViewFixture& page, const std::string& html, bool hold = fals
     const std::optional<FragmentParts> parts = ContentPlan::partsOf(html);
     ASSERT_TRUE(parts);
     page.loadPage(parts->first);
-    if (hold) page.evaluate("scheduleContentSlice = function () {}, 0");
+    if (hold) page.evaluate("Inkwarden.content.scheduleSlice = function () {}, 0");
     const ScriptCallResult appended =
-        page.callAsync("appendContent(html, cuts); return pendingContent !== null;",
+        page.callAsync("appendContent(html, cuts); return Inkwarden.content.pending !== null;",
                        {{"html", std::string(parts->rest)}, {"cuts", parts->cuts}}, bound);
     ASSERT_TRUE(appended.ok) << appended.error;
     ASSERT_EQ(appended.json, "true");
 }
 
 constexpr const char* contentState =
-    "(function () { finishHighlighting();"
-    " return JSON.stringify([document.getElementById('content').innerHTML, cachedHeadingsAll.length,"
-    " cachedHeadingsH1H2.length]); })()";
+    "(function () { Inkwarden.highlighting.finish();"
+    " return JSON.stringify([document.getElementById('content').innerHTML, Inkwarden.headings.all.length,"
+    " Inkwarden.headings.main.length]); })()";
 
 TEST(PartedContentTest, EndsAsOneReplacementLeavesThePage) {
     const std::string html = render(sections(600'000));
@@ -76,7 +76,7 @@ TEST(PartedContentTest, EndsAsOneReplacementLeavesThePage) {
     showInParts(parted, html);
     whole.loadPage("");
     ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
-    parted.waitFor("pendingContent === null", 60s);
+    parted.waitFor("Inkwarden.content.pending === null", 60s);
     EXPECT_EQ(parted.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
 }
 
@@ -98,7 +98,7 @@ TEST(PartedContentTest, AnOpeningGrownByTheRestEndsAsTheWhole) {
         grown.callAsync("appendContent(html, cuts);", {{"html", std::string(rest->rest)}, {"cuts", rest->cuts}}).ok);
     whole.loadPage("");
     ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
-    grown.waitFor("pendingContent === null", 60s);
+    grown.waitFor("Inkwarden.content.pending === null", 60s);
     EXPECT_EQ(grown.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
 }
 
@@ -121,7 +121,7 @@ TEST(PartedContentTest, ARestReceivedInPiecesEndsAsTheWhole) {
         pieces.callAsync("appendContent(html, cuts);", {{"html", rest.substr(later)}, {"cuts", parts->cuts}}).ok);
     whole.loadPage("");
     ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}).ok);
-    pieces.waitFor("pendingContent === null && receivedContent.length === 0", 60s);
+    pieces.waitFor("Inkwarden.content.pending === null && Inkwarden.content.received.length === 0", 60s);
     EXPECT_EQ(pieces.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
 }
 
@@ -142,26 +142,27 @@ TEST(PartedContentTest, APartsHTMLMayHoldEveryStretchOfItsText) {
     ASSERT_TRUE(parts);
     WebViewFixture page;
     page.loadPage(parts->first);
-    page.evaluate("scheduleContentSlice = function () {}, 0");
+    page.evaluate("Inkwarden.content.scheduleSlice = function () {}, 0");
     ASSERT_TRUE(
         page.callAsync("appendContent(html, cuts);", {{"html", std::string(parts->rest)}, {"cuts", parts->cuts}}).ok);
     const ScriptCallResult checked = page.callAsync(
-        "var parts = pendingContent, missed = [], stretches = 0, passedOver = 0;\n"
+        "var parts = Inkwarden.content.pending, missed = [], stretches = 0, passedOver = 0;\n"
         "for (var i = parts.next; i < parts.bounds.length - 1; i++) {\n"
-        "    var html = partHTML(parts, i, i + 1);\n"
-        "    var walker = document.createTreeWalker(parseForContent(html), NodeFilter.SHOW_TEXT);\n"
+        "    var html = Inkwarden.content.partHTML(parts, i, i + 1);\n"
+        "    var walker = document.createTreeWalker(Inkwarden.content.parse(html), NodeFilter.SHOW_TEXT);\n"
         "    while (walker.nextNode()) {\n"
         "        var chars = Array.from(walker.currentNode.data);\n"
         "        for (var start = 0; start < chars.length; start += 3) {\n"
         "            [1, 4, 13].forEach(function (length) {\n"
-        "                var q = foldText(chars.slice(start, start + length).join('')).replace(/\\u03c2/g, "
+        "                var q = Inkwarden.find.foldText(chars.slice(start, start + "
+        "length).join('')).replace(/\\u03c2/g, "
         "'\\u03c3');\n"
         "                stretches++;\n"
-        "                if (!htmlMayHold(html, q)) { missed.push(q); }\n"
+        "                if (!Inkwarden.find.htmlMayHold(html, q)) { missed.push(q); }\n"
         "            });\n"
         "        }\n"
         "    }\n"
-        "    if (!htmlMayHold(html, 'text found nowhere')) { passedOver++; }\n"
+        "    if (!Inkwarden.find.htmlMayHold(html, 'text found nowhere')) { passedOver++; }\n"
         "}\n"
         "return [missed.slice(0, 5), stretches > 10000, passedOver === parts.bounds.length - 1 - parts.next];",
         {}, 60s);
@@ -174,8 +175,10 @@ TEST(PartedContentTest, NewContentDropsThePartsStillWaiting) {
     WebViewFixture page;
     showInParts(page, render(sections(600'000)), true);
     ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", "<h2>Other</h2>\n"}}).ok);
-    EXPECT_EQ(page.evaluate("[pendingContent, document.getElementById('content').innerHTML, cachedHeadingsAll.length]"),
-              R"([null,"<h2>Other</h2>\n",1])");
+    EXPECT_EQ(
+        page.evaluate(
+            "[Inkwarden.content.pending, document.getElementById('content').innerHTML, Inkwarden.headings.all.length]"),
+        R"([null,"<h2>Other</h2>\n",1])");
 }
 
 TEST(PartedContentTest, PrintingAppendsAndHighlightsEverythingFirst) {
@@ -185,7 +188,7 @@ TEST(PartedContentTest, PrintingAppendsAndHighlightsEverythingFirst) {
     // Runs after the page's own listener, when the engine is about to lay the page out for print.
     page.evaluate(
         "window.addEventListener('beforeprint', function () {"
-        " window.atPrint = [pendingContent === null,"
+        " window.atPrint = [Inkwarden.content.pending === null,"
         " document.querySelectorAll('#content pre code[data-highlighted]').length]; }), 0");
     page.evaluate("window.dispatchEvent(new Event('beforeprint')), 0", 60s);
     EXPECT_EQ(page.evaluate("window.atPrint"), "[true," + std::to_string(count(html, "<pre")) + "]");
@@ -196,7 +199,8 @@ TEST(PartedContentTest, PrintingAppendsAndHighlightsEverythingFirst) {
 // the page is the one a find over the whole content gives.
 TEST(PartedContentTest, AFindOverPartsStillWaitingEndsAsAFindOverTheWhole) {
     const std::string html = render(sections(600'000));
-    const std::string find = "findInPage(query); return [pendingContent !== null, findHighlights.length];";
+    const std::string find =
+        "findInPage(query); return [Inkwarden.content.pending !== null, Inkwarden.find.marks.length];";
     WebViewFixture parted;
     WebViewFixture whole;
     showInParts(parted, html, true);
@@ -221,14 +225,17 @@ TEST(PartedContentTest, AMatchStillWaitingIsScrolledToOnceAppended) {
     WebViewFixture page;
     showInParts(page, html, true);
     page.evaluate("findInPage('Section'), findPrev(), 0", 60s);
-    ASSERT_EQ(page.evaluate("[pendingFindMark !== null, findHighlights[findCurrentIdx].isConnected, window.scrollY]"),
+    ASSERT_EQ(page.evaluate("[Inkwarden.find.pendingMark !== null, "
+                            "Inkwarden.find.marks[Inkwarden.find.current].isConnected, window.scrollY]"),
               "[true,false,0]");
     // One slice long enough for every part.
-    page.evaluate("contentSliceMs = 1e9, appendContentSlice(pendingGeneration), 0", 60s);
+    page.evaluate("Inkwarden.content.sliceMs = 1e9, Inkwarden.content.appendSlice(Inkwarden.content.generation), 0",
+                  60s);
     page.waitForScrollToSettle(60s);
-    EXPECT_EQ(page.evaluate("(function () { var r = findHighlights[findCurrentIdx].getBoundingClientRect();"
-                            " return [pendingFindMark, r.top > 0 && r.bottom < window.innerHeight]; })()"),
-              "[null,true]");
+    EXPECT_EQ(
+        page.evaluate("(function () { var r = Inkwarden.find.marks[Inkwarden.find.current].getBoundingClientRect();"
+                      " return [Inkwarden.find.pendingMark, r.top > 0 && r.bottom < window.innerHeight]; })()"),
+        "[null,true]");
 }
 
 TEST(PartedContentTest, HeadingKeysReachHeadingsStillWaiting) {
@@ -242,10 +249,11 @@ TEST(PartedContentTest, HeadingKeysReachHeadingsStillWaiting) {
     page.waitForScrollToSettle(60s);
     page.pressKey("less");
     page.waitForScrollToSettle(60s);
-    EXPECT_EQ(page.evaluate("[pendingContent, cachedHeadingsAll.length, cachedHeadingsH1H2.length]"),
-              "[null," + std::to_string(headings) + "," + std::to_string(headings) + "]");
+    EXPECT_EQ(
+        page.evaluate("[Inkwarden.content.pending, Inkwarden.headings.all.length, Inkwarden.headings.main.length]"),
+        "[null," + std::to_string(headings) + "," + std::to_string(headings) + "]");
     const double fromEnd = page.evaluateNumber(
-        "cachedHeadingsH1H2.length - cachedHeadingsH1H2.findIndex(function (h) {"
+        "Inkwarden.headings.main.length - Inkwarden.headings.main.findIndex(function (h) {"
         " var rest = parseFloat(getComputedStyle(h).scrollMarginTop) || 0;"
         " return Math.abs(h.getBoundingClientRect().top - rest) < 2; })");
     EXPECT_GE(fromEnd, 1);
@@ -273,17 +281,17 @@ TEST_F(LargePartedPageTest, FindWhilePartsArriveMarksEveryMatch) {
     WebViewFixture page(plain());
     showInParts(page, *document, false, largeBound);
     const ScriptCallResult found = page.callAsync(
-        "var waiting = pendingContent !== null; findInPage(query);"
-        " return [waiting, findHighlights.length, findCurrentIdx, findHighlights[0].isConnected];",
+        "var waiting = Inkwarden.content.pending !== null; findInPage(query);"
+        " return [waiting, Inkwarden.find.marks.length, Inkwarden.find.current, Inkwarden.find.marks[0].isConnected];",
         {{"query", "NEEDLE"}}, largeBound);
     ASSERT_TRUE(found.ok) << found.error;
     EXPECT_EQ(found.json, "[true," + std::to_string(count(*document, "needle")) + ",0,true]");
     // The last match, at the end of the document, is shown once the parts before it are there.
     page.evaluate("findPrev(), 0", largeBound);
-    page.waitFor("pendingContent === null && pendingFindMark === null", largeBound);
+    page.waitFor("Inkwarden.content.pending === null && Inkwarden.find.pendingMark === null", largeBound);
     page.waitForScrollToSettle(largeBound);
     EXPECT_TRUE(
-        page.evaluateBool("(function () { var r = findHighlights[findCurrentIdx].getBoundingClientRect();"
+        page.evaluateBool("(function () { var r = Inkwarden.find.marks[Inkwarden.find.current].getBoundingClientRect();"
                           " return r.top > 0 && r.bottom < window.innerHeight; })()"));
 }
 
@@ -294,9 +302,10 @@ TEST_F(LargePartedPageTest, RestoredScrollAfterAReloadLandsOnTheSameText) {
     // The section at the top of the window, the text there and how far below the top it starts.
     const std::string atTop =
         "(function () { var e = document.elementFromPoint(400, 5); var section = null;"
-        " for (var i = 0; i < cachedHeadingsH1H2.length && cachedHeadingsH1H2[i].getBoundingClientRect().top <= 5; "
+        " for (var i = 0; i < Inkwarden.headings.main.length && Inkwarden.headings.main[i].getBoundingClientRect().top "
+        "<= 5; "
         "i++) {"
-        "     section = cachedHeadingsH1H2[i].textContent; }"
+        "     section = Inkwarden.headings.main[i].textContent; }"
         " return [section, e.textContent.slice(0, 40), Math.round(e.getBoundingClientRect().top)]; })()";
     std::string fraction;
     std::string before;
@@ -304,7 +313,7 @@ TEST_F(LargePartedPageTest, RestoredScrollAfterAReloadLandsOnTheSameText) {
         WebViewFixture page(plain());
         showInParts(page, html, false, largeBound);
         page.evaluate("finishContent(), restoreScroll(0.6), 0", largeBound);
-        fraction = page.evaluate("scrollFraction()", largeBound);
+        fraction = page.evaluate("Inkwarden.messages.scrollFraction()", largeBound);
         before = page.evaluate(atTop, largeBound);
     }
 

@@ -1,0 +1,73 @@
+// ---------------------------------------------------------------------------------------------
+// Called by the host. These globals are the page's whole interface to the application, which
+// names them in InkwardenApp/Model/PageInterface.h; everything in Inkwarden serves them or
+// answers user input. Strings arrive as named arguments, never spliced into script text.
+// ---------------------------------------------------------------------------------------------
+
+function updateContent(html) {
+    Inkwarden.content.replace(html);
+}
+
+function updateContentBlocks(shownShape, keepFront, keepBack, html) {
+    Inkwarden.content.replaceBlocks(shownShape, keepFront, keepBack, html);
+}
+
+function appendContent(html, cuts) {
+    Inkwarden.content.append(html, cuts);
+}
+
+function receiveContent(html) {
+    Inkwarden.content.receive(html);
+}
+
+// Appends at once whatever content is still waiting, for a jump that needs all of it.
+function finishContent() {
+    Inkwarden.content.finish();
+}
+
+// Resolves once the page's next frame is on screen, so that the host can hold back what would
+// delay a new page's first screen; after a second in any case, since a page that is not shown
+// draws no frames. A frame drawn here still has to be shown by the host, whose thread a long call
+// would hold: the engine starts the frame after it, and its animation callbacks, only once the
+// host has shown the one before.
+function afterNextFrame() {
+    return new Promise(function (resolve) {
+        requestAnimationFrame(function () {
+            requestAnimationFrame(function () { setTimeout(resolve, 0); });
+        });
+        setTimeout(resolve, 1000);
+    });
+}
+
+function setTheme(theme) {
+    if (theme) {
+        document.documentElement.setAttribute('data-theme', theme);
+    } else {
+        document.documentElement.removeAttribute('data-theme');
+    }
+}
+
+function restoreScroll(pct) {
+    if (pct > 0) {
+        Inkwarden.content.finish();
+    }
+    var maxScroll = document.documentElement.scrollHeight - window.innerHeight;
+    window.scrollTo({ top: maxScroll * pct, left: 0, behavior: 'instant' });
+}
+
+function findInPage(query) {
+    Inkwarden.find.start(query);
+}
+
+function findNext() {
+    Inkwarden.find.next();
+}
+
+function findPrev() {
+    Inkwarden.find.previous();
+}
+
+// [the index of the current match (-1 for none), the number of matches].
+function findStatus() {
+    return [Inkwarden.find.current, Inkwarden.find.marks.length];
+}

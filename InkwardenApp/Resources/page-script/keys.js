@@ -1,0 +1,79 @@
+// The reading keys. Which key does what comes from the application's table of shortcuts, the
+// same table the shortcut card lists: the host hands it over through bind() after this script.
+// Here are the actions the table names.
+(function () {
+    var keys = Inkwarden.keys = {
+        // { key, shift, presses, action }: the key as KeyboardEvent.key reports it; whether Shift
+        // must be "up", "down" or may be "either"; 2 for a key pressed twice, the second press
+        // within 300 ms of the first with any keys in between; the name of its action.
+        bindings: []
+    };
+
+    function scrollBy(top) {
+        window.scrollBy({ top: top, behavior: 'smooth' });
+    }
+
+    function fullPage() {
+        return window.innerHeight - 60;
+    }
+
+    keys.actions = {
+        scrollDown: function () { scrollBy(60); },
+        scrollUp: function () { scrollBy(-60); },
+        halfPageDown: function () { scrollBy(window.innerHeight / 2); },
+        halfPageUp: function () { scrollBy(-window.innerHeight / 2); },
+        pageDown: function () { scrollBy(fullPage()); },
+        pageUp: function () { scrollBy(-fullPage()); },
+        top: function () {
+            window.scrollTo({ top: 0, behavior: 'smooth' });
+        },
+        bottom: function () {
+            Inkwarden.content.finish();
+            window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'smooth' });
+        },
+        previousHeading: function () { Inkwarden.headings.jump(-1, Inkwarden.headings.all); },
+        nextHeading: function () { Inkwarden.headings.jump(1, Inkwarden.headings.all); },
+        previousMainHeading: function () { Inkwarden.headings.jump(-1, Inkwarden.headings.main); },
+        nextMainHeading: function () { Inkwarden.headings.jump(1, Inkwarden.headings.main); }
+    };
+
+    keys.bind = function (bindings) {
+        keys.bindings = bindings;
+    };
+
+    // The first press of a key that counts when pressed twice.
+    var lastKey = '';
+    var lastKeyTime = 0;
+
+    function bindingOf(e) {
+        for (var i = 0; i < keys.bindings.length; i++) {
+            var binding = keys.bindings[i];
+            if (binding.key === e.key && (binding.shift === 'either' || (binding.shift === 'down') === e.shiftKey)) {
+                return binding;
+            }
+        }
+        return null;
+    }
+
+    document.addEventListener('keydown', function (e) {
+        var tag = e.target && e.target.tagName;
+        if (tag === 'INPUT' || tag === 'TEXTAREA' || e.metaKey || e.ctrlKey || e.altKey) {
+            return;
+        }
+        var binding = bindingOf(e);
+        if (!binding || !Object.prototype.hasOwnProperty.call(keys.actions, binding.action)) {
+            return;
+        }
+        if (binding.presses === 2) {
+            var now = Date.now();
+            if (lastKey !== e.key || now - lastKeyTime >= 300) {
+                lastKey = e.key;
+                lastKeyTime = now;
+                return;
+            }
+            lastKey = '';
+        }
+        keys.actions[binding.action]();
+        e.preventDefault();
+    });
+})();

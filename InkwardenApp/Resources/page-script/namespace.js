@@ -1,0 +1,26 @@
+// Runs once in every document page, injected at document end after the highlighter library. The
+// build joins the files of page-script/ into one script, in the order InkwardenApp/CMakeLists.txt
+// lists them, and the host follows it with the reading keys of its table of shortcuts
+// (Inkwarden.keys.bind). Everything lives in the one object Inkwarden, a member for each concern;
+// the only other globals are the functions the host calls (host.js), which
+// InkwardenApp/Model/PageInterface.h names. The host hears back only through the three message
+// handlers "openURL", "paneActivated" and "scrollPosition".
+var Inkwarden = {};
+
+(function () {
+    // Runs work as a task of its own, so the engine lays out, paints and handles input before it.
+    // The timer is captured once, so that a page replacing its timers later does not stop the
+    // slices that highlight and append.
+    var setTimer = window.setTimeout.bind(window);
+    Inkwarden.scheduleTask = function (work) {
+        setTimer(work, 0);
+    };
+
+    // Adds the items of list, an array or a node list, to the end of array. One at a time: a
+    // document may have more of them than a call takes arguments.
+    Inkwarden.appendAll = function (array, list) {
+        for (var i = 0; i < list.length; i++) {
+            array.push(list[i]);
+        }
+    };
+})();
