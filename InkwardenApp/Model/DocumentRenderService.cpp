@@ -381,7 +381,7 @@ void RenderRequest::release() {
 // ---- DocumentRenderService
 
 std::string DocumentRenderService::renderMarkdownDocument(std::string_view text) {
-    return MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(text));
+    return MarkdownRenderer::renderDocument(text).html;
 }
 
 namespace {
