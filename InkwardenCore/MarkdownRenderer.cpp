@@ -10,6 +10,7 @@
 
 #include <cmark-gfm-core-extensions.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -82,11 +83,15 @@ constexpr std::array kAlertKinds{
     AlertKind{"CAUTION", "caution", "Caution"},
 };
 
-bool equalsIgnoringASCIICase(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
+// True when text is other, ignoring the case of ASCII letters in text; other is all upper case,
+// or all lower case with lower set.
+bool equalsIgnoringASCIICase(std::string_view text, std::string_view other, bool lower = false) {
+    if (text.size() != other.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
-        if (c != upper[i]) return false;
+        char c = text[i];
+        if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+        if (!lower && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != other[i]) return false;
     }
     return true;
 }
@@ -156,6 +161,63 @@ CodeBlockInfo codeBlockInfo(std::string_view info) {
     if (caption.empty()) caption = infoValue(info, "filename");
     result.caption = caption.empty() ? result.language : caption;
     return result;
+}
+
+// Inline elements that documents write as a start tag and an end tag around Markdown text
+// ("Press <kbd>Ctrl</kbd>"): those the HTML parser nests as written, without anchors, which must
+// not nest, and without blocks.
+constexpr std::array<std::string_view, 24> kPairedInlineElements{
+    "abbr", "b", "big", "cite", "code", "del", "dfn", "em", "i", "ins", "kbd", "mark",
+    "q", "s", "samp", "small", "span", "strike", "strong", "sub", "sup", "tt", "u", "var",
+};
+
+// The paired inline element whose start tag (or end tag) html is, by its name in the table;
+// empty for any other tag, a self-closing one, or one the parser would read otherwise.
+std::string_view pairedElement(std::string_view html, bool endTag) {
+    const std::size_t nameStart = endTag ? 2 : 1;
+    if (html.size() <= nameStart || !html.ends_with('>') || html.ends_with("/>")) return {};
+    std::size_t nameEnd = nameStart;
+    char name[8];
+    while (nameEnd < html.size() && nameEnd - nameStart < sizeof name) {
+        const char c = html[nameEnd];
+        if (c >= 'A' && c <= 'Z') {
+            name[nameEnd - nameStart] = static_cast<char>(c | 0x20);
+        } else if (c >= 'a' && c <= 'z') {
+            name[nameEnd - nameStart] = c;
+        } else {
+            break;
+        }
+        ++nameEnd;
+    }
+    const std::string_view after = html.substr(nameEnd);
+    const bool ends = after.starts_with('>') || after.starts_with(' ') || after.starts_with('\t')
+                      || after.starts_with('\n');
+    if (nameEnd == nameStart || !ends) return {};
+    if (endTag && after.find_first_not_of(" \t\n") != after.size() - 1) return {};
+    const std::string_view lowered(name, nameEnd - nameStart);
+    for (std::string_view element : kPairedInlineElements) {
+        if (element == lowered) return element;
+    }
+    return {};
+}
+
+// Block elements that READMEs open in one HTML block and close in a later one, with Markdown
+// between them (<details> with its text, <div align="center"> around a title and badges).
+constexpr std::array<std::string_view, 2> kPairedBlockElements{"details", "div"};
+
+// How many start tags (or end tags) of element html holds, read as plain text: a tag inside a
+// comment or an attribute value counts too, which can only keep an element open longer.
+std::size_t tagCount(std::string_view html, std::string_view element, bool endTags) {
+    const std::string_view open = endTags ? "</" : "<";
+    std::size_t count = 0;
+    for (std::size_t at = html.find(open); at != std::string_view::npos; at = html.find(open, at + 1)) {
+        const std::size_t nameStart = at + open.size();
+        if (html.size() <= nameStart + element.size()) break;
+        if (!equalsIgnoringASCIICase(html.substr(nameStart, element.size()), element, true)) continue;
+        const char after = html[nameStart + element.size()];
+        if (after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '\r' || after == '/') ++count;
+    }
+    return count;
 }
 
 // A footnote reference as cmark-gfm's HTML renderer writes it, and what the definition's
@@ -237,8 +299,8 @@ private:
             case Kind::orderedList: enterOrderedList(node); break;
             case Kind::item: enterItem(node); break;
             case Kind::codeBlock: writeCodeBlock(node); break;
-            case Kind::htmlBlock:
-            case Kind::htmlInline: writeSanitized(literal(node)); break;
+            case Kind::htmlBlock: writeHTMLBlock(node); break;
+            case Kind::htmlInline: writeInlineHTML(node); break;
             case Kind::paragraph: out_.append("<p>"sv); break;
             case Kind::heading: enterHeading(node); break;
             case Kind::thematicBreak: out_.append("<hr>\n"sv); break;
@@ -263,13 +325,14 @@ private:
             case Kind::tableRow: enterTableRow(node); break;
             case Kind::tableCell: enterTableCell(); break;
             case Kind::footnoteReference: writeFootnoteReference(node); break;
-            case Kind::footnoteDefinition: enterFootnoteDefinition(); break;
+            case Kind::footnoteDefinition: enterFootnoteDefinition(node); break;
             case Kind::document:
             case Kind::other: break;
         }
     }
 
     void exit(cmark_node* node) {
+        while (!openInlineElements_.empty() && openInlineElements_.back().parent == node) closeInlineElement();
         switch (MarkdownSyntax::kind(node)) {
             case Kind::blockQuote: exitBlockQuote(); break;
             case Kind::bulletList: out_.append("</ul>\n"sv); break;
@@ -299,15 +362,109 @@ private:
     // Documents repeat the same short snippets ("</a>", "<br>", a badge) hundreds of times, and each
     // costs a full HTML parse; sanitising is a pure function, so one parse per distinct snippet and
     // render serves. Long snippets are rarely repeated and would only fill the memo.
-    void writeSanitized(std::string_view html) {
+    std::string_view sanitized(std::string_view html) {
         constexpr std::size_t longestRemembered = 256;
         if (html.size() > longestRemembered) {
-            out_.append(HTMLSanitizer::sanitize(html));
-            return;
+            longSnippet_ = HTMLSanitizer::sanitize(html);
+            return longSnippet_;
         }
         auto [entry, isNew] = sanitizedSnippets_.try_emplace(html);
         if (isNew) entry->second = HTMLSanitizer::sanitize(html);
-        out_.append(entry->second);
+        return entry->second;
+    }
+
+    void writeSanitized(std::string_view html) { out_.append(sanitized(html)); }
+
+    // The parser hands over each tag of "<kbd>Ctrl</kbd>" alone, and the sanitiser closes a start
+    // tag at once. With GitHub's additions a paired inline element's sanitised start tag stays open
+    // until its end tag among the same node's children, or until that node ends; an end tag that
+    // closes nothing open there goes, as before. So the output stays balanced whatever the tags.
+    void writeInlineHTML(cmark_node* node) {
+        const std::string_view html = literal(node);
+        if (gitHub_ && (html.starts_with("</") ? closesInlineElement(node, html) : opensInlineElement(node, html))) {
+            return;
+        }
+        writeSanitized(html);
+    }
+
+    // An HTML block that leaves a details or div open keeps it open, with the Markdown after it
+    // inside, until a later block among the same node's children starts with its end tag, or
+    // until that node ends; the sanitiser has closed it at the block's end, and that end tag is
+    // taken off again.
+    void writeHTMLBlock(cmark_node* node) {
+        std::string_view html = literal(node);
+        if (!gitHub_) {
+            writeSanitized(html);
+            return;
+        }
+        cmark_node* parent = cmark_node_parent(node);
+        for (;;) {
+            const std::size_t start = html.find_first_not_of(" \t\n");
+            if (start == std::string_view::npos || openInlineElements_.empty()) break;
+            const OpenInlineElement& open = openInlineElements_.back();
+            const std::string_view rest = html.substr(start);
+            if (open.parent != parent || !rest.starts_with("</") || rest.size() < open.name.size() + 3
+                || !equalsIgnoringASCIICase(rest.substr(2, open.name.size()), open.name, true)
+                || rest[open.name.size() + 2] != '>') {
+                break;
+            }
+            closeInlineElement();
+            html = rest.substr(open.name.size() + 3);
+        }
+        std::string_view tag = sanitized(html);
+        std::vector<std::string_view> left;
+        for (bool stripped = true; stripped;) {
+            stripped = false;
+            const std::size_t end = tag.find_last_not_of(" \t\n");
+            if (end == std::string_view::npos) break;
+            for (std::string_view name : kPairedBlockElements) {
+                const std::size_t endTag = end + 1 - std::min(end + 1, name.size() + 3);
+                if (tag.size() < name.size() + 3 || tag.compare(endTag, 2, "</") != 0
+                    || tag.compare(endTag + 2, name.size(), name) != 0 || tag[end] != '>') {
+                    continue;
+                }
+                const std::size_t leftOpen = std::count(left.begin(), left.end(), name);
+                if (tagCount(html, name, false) <= tagCount(html, name, true) + leftOpen) continue;
+                left.push_back(name);
+                tag = tag.substr(0, endTag);
+                stripped = true;
+                break;
+            }
+        }
+        out_.append(tag);
+        for (std::string_view name : left) openInlineElements_.push_back({parent, name});
+    }
+
+    bool opensInlineElement(cmark_node* node, std::string_view html) {
+        const std::string_view name = pairedElement(html, false);
+        if (name.empty()) return false;
+        const std::string_view tag = sanitized(html);
+        // The sanitised snippet must be the element alone: "<name ...></name>".
+        const std::size_t endTag = tag.size() - name.size() - 3;
+        if (tag.size() < 2 * name.size() + 5 || tag.compare(1, name.size(), name) != 0
+            || tag.compare(endTag, 2, "</") != 0 || tag.compare(endTag + 2, name.size(), name) != 0
+            || tag.find('<', 1) != endTag) {
+            return false;
+        }
+        out_.append(tag.substr(0, endTag));
+        openInlineElements_.push_back({cmark_node_parent(node), name});
+        return true;
+    }
+
+    bool closesInlineElement(cmark_node* node, std::string_view html) {
+        const std::string_view name = pairedElement(html, true);
+        if (name.empty() || openInlineElements_.empty()) return false;
+        const OpenInlineElement& open = openInlineElements_.back();
+        if (open.parent != cmark_node_parent(node) || open.name != name) return false;
+        closeInlineElement();
+        return true;
+    }
+
+    void closeInlineElement() {
+        out_.append("</"sv);
+        out_.append(openInlineElements_.back().name);
+        out_.push_back('>');
+        openInlineElements_.pop_back();
     }
 
     void enterOrderedList(cmark_node* node) {
@@ -433,8 +590,13 @@ private:
         out_.append(found != footnoteReferences_.end() ? found->second.html : renderFootnoteReference(node).html);
     }
 
-    void enterFootnoteDefinition() {
+    void enterFootnoteDefinition(cmark_node* node) {
         if (!footnotesOpen_) {
+            // Elements the document left open end before the notes.
+            cmark_node* document = cmark_node_parent(node);
+            while (!openInlineElements_.empty() && openInlineElements_.back().parent == document) {
+                closeInlineElement();
+            }
             out_.append("<section class=\"footnotes\" data-footnotes>\n<ol>\n"sv);
             footnotesOpen_ = true;
         }
@@ -604,6 +766,12 @@ private:
     std::vector<std::size_t> taskContentStarts_;
     std::vector<TableState> tables_;
     std::vector<bool> alertQuotes_;  // for each open block quote, whether it is written as an alert
+    struct OpenInlineElement {
+        cmark_node* parent;     // the node among whose children the element was opened
+        std::string_view name;  // from kPairedInlineElements or kPairedBlockElements
+    };
+    std::vector<OpenInlineElement> openInlineElements_;
+    std::string longSnippet_;
     std::string emojiText_;
     std::unordered_map<cmark_node*, FootnoteReference> footnoteReferences_;
     std::vector<Footnote> footnotes_;  // by number, from 1

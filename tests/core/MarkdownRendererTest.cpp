@@ -226,14 +226,17 @@ TEST(MarkdownRendererPathological, AnyBytesRender) {
 }
 
 TEST(MarkdownRenderer, RawHTMLGoesThroughTheSanitizer) {
-    // An inline start tag and end tag are two snippets: the first closes itself, the second vanishes.
-    EXPECT_EQ(MarkdownRenderer::render("Press <kbd>Ctrl</kbd>"), "<p>Press <kbd></kbd>Ctrl</p>\n");
+    // Without GitHub's additions an inline start tag and end tag are two snippets: the first closes
+    // itself, the second vanishes.
+    EXPECT_EQ(MarkdownRenderer::render("Press <kbd>Ctrl</kbd>", GitHubAdditions::off), "<p>Press <kbd></kbd>Ctrl</p>\n");
     // An HTML block's text ends with its line end, which survives the element it followed.
     EXPECT_EQ(MarkdownRenderer::render("<script>alert(1)</script>\n\nx"), "\n\n<p>x</p>\n");
     EXPECT_EQ(MarkdownRenderer::render("<img src=x onerror=alert(1)>"), "<img src=\"x\">\n");
 
-    // The details element closes after its summary, so the Markdown after the blank line is outside it.
-    const std::string details = MarkdownRenderer::render("<details>\n<summary>S</summary>\n\nText\n\n</details>\n");
+    // Without the additions the details element closes after its summary, so the Markdown after
+    // the blank line is outside it.
+    const std::string details = MarkdownRenderer::render("<details>\n<summary>S</summary>\n\nText\n\n</details>\n",
+                                                         GitHubAdditions::off);
     EXPECT_TRUE(details.starts_with("<details>")) << details;
     EXPECT_LT(details.find("</details>"), details.find("<p>Text</p>")) << details;
 }
@@ -326,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"nestedQuoteOwnFirstLine", "> > [!IMPORTANT]\n> > nested",
                    "<blockquote>\n" ALERT("important", "Important") "<p>nested</p>\n</div>\n</blockquote>\n"},
         RenderCase{"markerWithMarkupIsNoMarker", "> [!<b>NOTE</b>]\n> x",
-                   "<blockquote>\n<p>[!<b></b>NOTE]\nx</p>\n</blockquote>\n"},
+                   "<blockquote>\n<p>[!<b>NOTE</b>]\nx</p>\n</blockquote>\n"},
         RenderCase{"offWithoutAdditions", "> [!NOTE]\n> x", "<blockquote>\n<p>[!NOTE]\nx</p>\n</blockquote>\n",
                    GitHubAdditions::off}),
     test::CaseName());
@@ -337,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"inTextOnly",
                    "I :heart: `:heart:` [:heart:](http://x/:heart:) <b title=\":heart:\">:heart:</b>",
                    "<p>I \u2764\uFE0F <code>:heart:</code> " LINK("http://x/:heart:") "\u2764\uFE0F</a> "
-                   "<b title=\":heart:\"></b>\u2764\uFE0F</p>\n"},
+                   "<b title=\":heart:\">\u2764\uFE0F</b></p>\n"},
         RenderCase{"unknownNameStays", ":unknown_name: :+1: 10:30:00 ::",
                    "<p>:unknown_name: \U0001F44D 10:30:00 ::</p>\n"},
         RenderCase{"closingColonOpensTheNext", "a:b:tada:", "<p>a\U0001F171\uFE0F" "tada:</p>\n"},
@@ -347,6 +350,36 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"headingIdFromTheShortcode", "# Launch :rocket:",
                    "<h1 id=\"launch-rocket\">Launch \U0001F680</h1>\n"},
         RenderCase{"offWithoutAdditions", ":heart:", "<p>:heart:</p>\n", GitHubAdditions::off}),
+    test::CaseName());
+
+// A paired element's start tag stays open, sanitised, until its end tag among the same node's
+// children or the end of that node; end tags that close nothing open there go.
+INSTANTIATE_TEST_SUITE_P(
+    PairedHTML, RenderOutput,
+    testing::Values(
+        RenderCase{"keyboardAndScripts", "Press <kbd>Ctrl</kbd>+<KBD title=\"x\" onclick=\"f()\">F</KBD>; H<sub>2</sub>O x<sup>2</sup>",
+                   "<p>Press <kbd>Ctrl</kbd>+<kbd title=\"x\">F</kbd>; H<sub>2</sub>O x<sup>2</sup></p>\n"},
+        RenderCase{"misnestedAndUnclosed", "<b><i>x</b></i> </span> <b/>y <span>open",
+                   "<p><b><i>x</i>  <b></b>y <span>open</span></b></p>\n"},
+        RenderCase{"endTagInsideEmphasisClosesNothing", "<b>*x</b>* y", "<p><b><em>x</em> y</b></p>\n"},
+        RenderCase{"inHeadingLinkAndCell", "# <sub>h</sub> [<b>l</b>](u)\n\n| <sup>c |\n|---|",
+                   "<h1 id=\"subhsub-blb\"><sub>h</sub> " LINK("u") "<b>l</b></a></h1>\n\n<table>\n<thead>\n<tr>\n"
+                   "<th><sup>c</sup></th>\n</tr>\n</thead>\n</table>\n"},
+        RenderCase{"anchorsAreNotPaired", "<a name=\"x\">t</a>", "<p><a name=\"x\"></a>t</p>\n"},
+        RenderCase{"detailsAroundMarkdown", "<details>\n<summary>More</summary>\n\nHidden *text*.\n\n</details>\n\nAfter",
+                   "<details>\n<summary>More</summary>\n\n<p>Hidden <em>text</em>.</p>\n\n</details>\n\n<p>After</p>\n"},
+        RenderCase{"centredDivAroundATitle", "<div align=\"center\">\n\n# Title\n\n</div>",
+                   "<div align=\"center\">\n\n<h1 id=\"title\">Title</h1>\n\n</div>\n"},
+        RenderCase{"nestedBlocksCloseInOrder", "<div align=\"center\"><details>\n\nx\n\n</details></div>\n\ny",
+                   "<div align=\"center\"><details>\n\n<p>x</p>\n\n</details></div>\n\n<p>y</p>\n"},
+        RenderCase{"closedByTheQuoteItOpenedIn", "> <details>\n>\n> in quote\n\nout",
+                   "<blockquote>\n<details>\n<p>in quote</p>\n</details></blockquote>\n\n<p>out</p>\n"},
+        RenderCase{"closedBeforeTheNotes", "<details>\n\nA[^1]\n\n[^1]: n",
+                   std::string("<details>\n\n<p>A<sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1\" "
+                               "data-footnote-ref>1</a></sup></p>\n\n</details><section class=\"footnotes\" "
+                               "data-footnotes>\n<ol>\n<li id=\"fn-1\">\n<p>n <a href=\"#fnref-1\" ")
+                       + kBackReference + "</a></p>\n</li>\n</ol>\n</section>\n"},
+        RenderCase{"strayEndTagBlock", "</div>\n\n<div>\n\nx", "\n\n<div>\n\n<p>x</p>\n</div>"}),
     test::CaseName());
 
 #define CAPTION(text) "<figure class=\"code-block\"><figcaption class=\"code-caption\">" text "</figcaption>\n"
