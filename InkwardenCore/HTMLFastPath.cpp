@@ -328,7 +328,7 @@ private:
         out += name;
         for (const Attribute& attribute : attributes) {
             const std::optional<std::string_view> value =
-                HTMLSanitizer::keptAttributeValue(attribute.name, attribute.value);
+                HTMLSanitizer::keptAttributeValue(name, attribute.name, attribute.value);
             if (!value) continue;
             out += ' ';
             out += attribute.name;

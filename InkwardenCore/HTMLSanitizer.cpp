@@ -30,9 +30,15 @@ const NameSet& urlAttributes() {
     return names;
 }
 
-// Attributes always removed.
+// Attributes always removed: lists of URLs that are not checked here.
 const NameSet& removedURLAttributes() {
-    static const NameSet names{"srcset"};
+    static const NameSet names{"imagesrcset"};
+    return names;
+}
+
+// Elements whose srcset is checked and kept.
+const NameSet& srcsetElements() {
+    static const NameSet names{"img", "source"};
     return names;
 }
 
@@ -117,7 +123,9 @@ void sanitizeAttributes(HTMLNode& element) {
         std::string lowered;
         std::string_view name = attribute.name;
         if (std::any_of(name.begin(), name.end(), isASCIIUpper)) name = lowered = toASCIILower(name);
-        const std::optional<std::string_view> value = HTMLSanitizer::keptAttributeValue(name, attribute.value);
+        const std::optional<std::string_view> value =
+            HTMLSanitizer::keptAttributeValue(element.ns == HTMLNamespace::html ? element.name : std::string_view(),
+                                              name, attribute.value);
         if (!value) continue;
         attribute.value = *value;
         element.attributes[kept++] = attribute;
@@ -157,12 +165,48 @@ std::string HTMLSanitizer::sanitizeByParsing(std::string_view html) {
     }
 }
 
-std::optional<std::string_view> HTMLSanitizer::keptAttributeValue(std::string_view name, std::string_view value) {
+std::optional<std::string_view> HTMLSanitizer::keptAttributeValue(std::string_view element, std::string_view name,
+                                                                  std::string_view value) {
     if (name.starts_with("on") || removedURLAttributes().contains(name)) return std::nullopt;
     // The parser can end up with an "=" inside a name (a repeated attribute followed by "/ ="), which
     // no markup writes back: `srcset=https://x=""` reads as a srcset the checks above never saw.
     if (name.find('=', 1) != std::string_view::npos) return std::nullopt;
+    if (name == "srcset") {
+        if (!srcsetElements().contains(element) || !isSafeSrcset(value)) return std::nullopt;
+        return value;
+    }
     return urlAttributes().contains(name) ? sanitizeURL(value, name) : value;
+}
+
+// Reads candidates as the HTML standard's srcset parser does ("parse a srcset attribute"): a URL
+// runs to the next ASCII white space, and commas at its end close the candidate; otherwise
+// descriptors follow up to a comma outside parentheses. A candidate whose descriptors hold
+// parentheses or other punctuation is refused rather than interpreted.
+bool HTMLSanitizer::isSafeSrcset(std::string_view value) {
+    constexpr std::string_view space = " \t\n\f\r";
+    std::size_t at = 0;
+    bool any = false;
+    while (true) {
+        at = value.find_first_not_of(" \t\n\f\r,", at);
+        if (at == std::string_view::npos) return any;
+        std::size_t urlEnd = value.find_first_of(space, at);
+        if (urlEnd == std::string_view::npos) urlEnd = value.size();
+        std::string_view url = value.substr(at, urlEnd - at);
+        const bool endsCandidate = url.ends_with(',');
+        while (url.ends_with(',')) url.remove_suffix(1);
+        if (url.empty() || sanitizeURL(url, "src") != url) return false;
+        any = true;
+        at = urlEnd;
+        if (endsCandidate) continue;
+        std::size_t end = value.find(',', at);
+        if (end == std::string_view::npos) end = value.size();
+        for (const char c : value.substr(at, end - at)) {
+            const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+                                 || c == '+' || c == '-' || space.find(c) != std::string_view::npos;
+            if (!allowed) return false;
+        }
+        at = end;
+    }
 }
 
 std::string_view HTMLSanitizer::sanitizeURL(std::string_view value, std::string_view name) {

@@ -7,7 +7,8 @@
 namespace inkwarden {
 
 // Makes one raw HTML snippet from a Markdown document safe to show: removes script-capable
-// elements, comments, event handlers and srcset, and reduces URL attributes to allowed schemes.
+// elements, comments and event handlers, reduces URL attributes to allowed schemes, and keeps
+// srcset on images and picture sources only when every candidate in it is an allowed image URL.
 // Stateless; callable from any thread.
 class HTMLSanitizer {
 public:
@@ -18,9 +19,16 @@ public:
     // common simple snippets).
     static std::string sanitizeByParsing(std::string_view html);
 
-    // The value to keep for an attribute named name (lower case) with value, or nullopt when the
-    // attribute is removed (event handlers, srcset, names that markup cannot write back).
-    static std::optional<std::string_view> keptAttributeValue(std::string_view name, std::string_view value);
+    // The value to keep for an attribute named name (lower case) with value on the HTML element
+    // named element (lower case), or nullopt when the attribute is removed (event handlers, srcset
+    // elsewhere than on img and source or with a candidate not allowed as src, names that markup
+    // cannot write back).
+    static std::optional<std::string_view> keptAttributeValue(std::string_view element, std::string_view name,
+                                                              std::string_view value);
+    // True when every image candidate of the srcset value (a URL with optional width or density
+    // descriptors, candidates separated by commas) has a URL that sanitizeURL keeps as written for
+    // src, with descriptors of letters, digits, ".", "+" and "-" only, and there is at least one.
+    static bool isSafeSrcset(std::string_view value);
 
     // The value to keep for the URL attribute name (lower case): value trimmed of white space when
     // its scheme is allowed for name or it is a relative reference, "#" otherwise. The result

@@ -2,6 +2,7 @@
 
 #include "InkwardenCore/MarkdownSyntax.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,21 +13,29 @@ namespace inkwarden {
 // let the tree go afterwards, off the path a reader waits on.
 struct RenderedMarkdown {
     std::string html;
-    MarkdownTree tree;  // freed with this value, or earlier with tree.reset()
+    MarkdownTree tree;                 // freed with this value, or earlier with tree.reset()
+    std::optional<std::string> title;  // a document's front matter "title", for the window to show
 };
 
 // Turns Markdown text into the HTML fragment shown inside the page's article element: CommonMark
 // with GitHub tables, strikethrough and task lists, every node kind mapped to fixed HTML, headings
-// with ids, and raw HTML passed through HTMLSanitizer. Stateless; callable from any thread.
+// with ids, and raw HTML passed through HTMLSanitizer. With GitHub's additions on (the default),
+// also bare web addresses as links, footnotes in cmark-gfm's own markup, alerts, emoji shortcodes,
+// captions on code blocks and a card for the front matter. Stateless; callable from any thread.
 class MarkdownRenderer {
 public:
-    // Removes a leading metadata block fenced by lines of three hyphens; text without a complete
-    // block comes back unchanged.
-    static std::string stripFrontMatter(std::string_view text);
-    // Parses markdown and returns its HTML fragment; an empty document gives "".
-    static std::string render(std::string_view markdown);
+    // Removes a leading metadata block fenced by lines of three hyphens (FrontMatter::find); text
+    // without a complete block comes back unchanged.
+    static std::string stripFrontMatter(std::string_view text, GitHubAdditions additions = GitHubAdditions::on);
+    // Parses markdown and returns its HTML fragment; an empty document gives "". Front matter is
+    // not looked for.
+    static std::string render(std::string_view markdown, GitHubAdditions additions = GitHubAdditions::on);
     // The same fragment as render, with the parse tree still alive.
-    static RenderedMarkdown renderKeepingTree(std::string_view markdown);
+    static RenderedMarkdown renderKeepingTree(std::string_view markdown,
+                                              GitHubAdditions additions = GitHubAdditions::on);
+    // A whole document as the reader shows it: its front matter as a card (with additions off,
+    // removed) and then its Markdown, with the parse tree still alive and the front matter's title.
+    static RenderedMarkdown renderDocument(std::string_view text, GitHubAdditions additions = GitHubAdditions::on);
 };
 
 }  // namespace inkwarden

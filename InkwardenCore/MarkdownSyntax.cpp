@@ -20,6 +20,7 @@ struct Extensions {
     cmark_syntax_extension* table;
     cmark_syntax_extension* strikethrough;
     cmark_syntax_extension* tasklist;
+    cmark_syntax_extension* autolink;
 };
 
 // Registration writes process-wide tables in the library, so it happens exactly once, before any
@@ -28,7 +29,7 @@ const Extensions& extensions() {
     static const Extensions registered = [] {
         cmark_gfm_core_extensions_ensure_registered();
         return Extensions{cmark_find_syntax_extension("table"), cmark_find_syntax_extension("strikethrough"),
-                          cmark_find_syntax_extension("tasklist")};
+                          cmark_find_syntax_extension("tasklist"), cmark_find_syntax_extension("autolink")};
     }();
     return registered;
 }
@@ -38,10 +39,12 @@ constexpr int parseOptions = CMARK_OPT_SMART;
 
 }  // namespace
 
-MarkdownTree MarkdownSyntax::parse(std::string_view text) {
+MarkdownTree MarkdownSyntax::parse(std::string_view text, GitHubAdditions additions) {
     const Extensions& ext = extensions();
-    cmark_parser* parser = cmark_parser_new(parseOptions);
-    for (cmark_syntax_extension* extension : {ext.table, ext.strikethrough, ext.tasklist}) {
+    const bool gitHub = additions == GitHubAdditions::on;
+    cmark_parser* parser = cmark_parser_new(gitHub ? parseOptions | CMARK_OPT_FOOTNOTES : parseOptions);
+    for (cmark_syntax_extension* extension :
+         {ext.table, ext.strikethrough, ext.tasklist, gitHub ? ext.autolink : nullptr}) {
         if (extension) cmark_parser_attach_syntax_extension(parser, extension);
     }
     cmark_parser_feed(parser, text.data(), text.size());

@@ -39,15 +39,23 @@ enum class MarkdownNodeKind {
     table,
     tableRow,
     tableCell,
+    footnoteReference,
+    footnoteDefinition,
     other,
 };
+
+// Which of GitHub's additions to CommonMark, beyond tables, strikethrough and task lists, a
+// document is read and written with: bare web addresses as links, footnotes, alerts, emoji
+// shortcodes, code block captions and a front matter card.
+enum class GitHubAdditions { off, on };
 
 // The cmark-gfm side of the renderer: the parse settings and the extension node kinds.
 class MarkdownSyntax {
 public:
     // Parses text with smart punctuation on, and the table, strikethrough and tasklist extensions
-    // attached (no autolink, no tag filter, no footnotes, no hard breaks, no source positions).
-    static MarkdownTree parse(std::string_view text);
+    // attached; with additions on, also the autolink extension and footnotes (no tag filter, no
+    // hard breaks, no source positions).
+    static MarkdownTree parse(std::string_view text, GitHubAdditions additions = GitHubAdditions::on);
 
     // The node's kind in the renderer's terms, extension kinds included.
     static MarkdownNodeKind kind(cmark_node* node) {
@@ -73,6 +81,8 @@ public:
             case CMARK_NODE_STRONG: return Kind::strong;
             case CMARK_NODE_LINK: return Kind::link;
             case CMARK_NODE_IMAGE: return Kind::image;
+            case CMARK_NODE_FOOTNOTE_REFERENCE: return Kind::footnoteReference;
+            case CMARK_NODE_FOOTNOTE_DEFINITION: return Kind::footnoteDefinition;
             default: return extensionKind(type);
         }
     }

@@ -1,6 +1,7 @@
 // inkwarden-render: the command-line face of the rendering core.
 //
-//   inkwarden-render FILE             the HTML fragment of FILE (front matter stripped)
+//   inkwarden-render FILE             the HTML fragment of FILE (front matter as a card)
+//   inkwarden-render --commonmark FILE  the same without GitHub's additions (front matter stripped)
 //   inkwarden-render --sanitize FILE  the sanitised form of the raw HTML in FILE
 //   inkwarden-render --page FILE      the complete page of FILE: shell, inlined style sheet and fonts
 //
@@ -31,12 +32,15 @@ namespace {
 
 constexpr std::string_view usage =
     "usage: inkwarden-render FILE\n"
+    "       inkwarden-render --commonmark FILE\n"
     "       inkwarden-render --sanitize FILE\n"
 #ifdef INKWARDEN_RENDER_PAGE
     "       inkwarden-render --page FILE\n"
 #endif
     "\n"
-    "Writes the HTML fragment of the Markdown document FILE to standard output, or with --sanitize\n"
+    "Writes the HTML fragment of the Markdown document FILE to standard output (with --commonmark\n"
+    "without GitHub's additions: footnotes, alerts, emoji, bare links, captions, front matter card),\n"
+    "or with --sanitize\n"
     "the sanitised form of the raw HTML in FILE"
 #ifdef INKWARDEN_RENDER_PAGE
     ", or with --page the complete page as the reader shows it\n"
@@ -109,7 +113,9 @@ int run(std::string_view mode, const char* path) {
     if (mode == "--sanitize") {
         output = inkwarden::HTMLSanitizer::sanitize(text);
     } else {
-        output = inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+        const auto additions =
+            mode == "--commonmark" ? inkwarden::GitHubAdditions::off : inkwarden::GitHubAdditions::on;
+        output = inkwarden::MarkdownRenderer::renderDocument(text, additions).html;
 #ifdef INKWARDEN_RENDER_PAGE
         if (mode == "--page") output = inkwarden::buildPageHTML(output, inkwarden::themeAttribute(std::nullopt));
 #endif
@@ -127,6 +133,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && !std::string_view(argv[1]).starts_with("--")) return run("", argv[1]);
     if (argc == 3 && std::string_view(argv[1]) == "--sanitize") return run(argv[1], argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == "--commonmark") return run(argv[1], argv[2]);
 #ifdef INKWARDEN_RENDER_PAGE
     if (argc == 3 && std::string_view(argv[1]) == "--page") return run(argv[1], argv[2]);
 #endif

@@ -58,8 +58,8 @@ const Fragments& fragments() {
     static const Fragments rendered = [] {
         std::string corpus = inkwarden::test::corpusFileOrExit("all.md");
         std::string large = tenMegabytesOf(corpus);
-        return Fragments{MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(corpus)),
-                         MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(large))};
+        return Fragments{MarkdownRenderer::renderDocument(corpus).html,
+                         MarkdownRenderer::renderDocument(large).html};
     }();
     return rendered;
 }

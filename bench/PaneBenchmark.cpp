@@ -210,7 +210,7 @@ void BM_OpenToPainted(benchmark::State& state) {
     const std::string marker = "End of the benchmark README";
     const std::string text = withMarker(readme(), marker);
     writeDocument(path, text);
-    const std::string fragment = MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(text));
+    const std::string fragment = MarkdownRenderer::renderDocument(text).html;
     // The baseline of the goal, and the pane's own page (style sheet and fonts inlined) in a bare
     // view, which shows what the pane adds to the page it loads.
     const std::string minimalPage =

@@ -1,5 +1,6 @@
-// Rendering throughput over real documents: our pipeline (front matter, parse, walk, sanitiser)
-// against cmark-gfm's own HTML renderer and against cmark-gfm's parse alone, in one process.
+// Rendering throughput over real documents: our pipeline (front matter, parse, walk, sanitiser,
+// with GitHub's additions) against cmark-gfm's own HTML renderer and against cmark-gfm's parse
+// alone, in one process. Both sides parse with the autolink extension and footnotes on.
 //
 //   render-bench                 the benchmark table, then MB/s and time ratios per input
 //   render-bench --peak-memory   peak memory of one pipeline run over the 10 MB input
@@ -47,24 +48,29 @@ const std::string& tenMegabytes() {
 
 const std::string& input(int which) { return which == 0 ? corpus() : tenMegabytes(); }
 
+// The extensions the reader attaches.
+constexpr const char* kExtensions[] = {"table", "strikethrough", "tasklist", "autolink"};
+
+void attachExtensions(cmark_parser* parser) {
+    for (const char* name : kExtensions) cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+}
+
 // cmark-gfm's parser with the reader's extensions; options as the caller says.
 cmark_node* cmarkParse(const std::string& text, int options) {
     cmark_parser* parser = cmark_parser_new(options);
-    for (const char* name : {"table", "strikethrough", "tasklist"}) {
-        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-    }
+    attachExtensions(parser);
     cmark_parser_feed(parser, text.data(), text.size());
     cmark_node* document = cmark_parser_finish(parser);
     cmark_parser_free(parser);
     return document;
 }
 
-constexpr int cmarkOptions = CMARK_OPT_SMART | CMARK_OPT_UNSAFE;
+constexpr int cmarkOptions = CMARK_OPT_SMART | CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES;
 
 void ourPipeline(benchmark::State& state) {
     const std::string& text = input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::string html = inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+        std::string html = inkwarden::MarkdownRenderer::renderDocument(text).html;
         benchmark::DoNotOptimize(html.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -75,8 +81,7 @@ void ourPipeline(benchmark::State& state) {
 void ourPipelineUntilHTML(benchmark::State& state) {
     const std::string& text = input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        inkwarden::RenderedMarkdown rendered =
-            inkwarden::MarkdownRenderer::renderKeepingTree(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+        inkwarden::RenderedMarkdown rendered = inkwarden::MarkdownRenderer::renderDocument(text);
         benchmark::DoNotOptimize(rendered.html.data());
         state.PauseTiming();
         rendered.tree.reset();
@@ -89,9 +94,7 @@ void cmarkHTML(benchmark::State& state) {
     const std::string& text = input(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         cmark_parser* parser = cmark_parser_new(cmarkOptions);
-        for (const char* name : {"table", "strikethrough", "tasklist"}) {
-            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-        }
+        attachExtensions(parser);
         cmark_parser_feed(parser, text.data(), text.size());
         cmark_node* document = cmark_parser_finish(parser);
         char* html = cmark_render_html(document, cmarkOptions, cmark_parser_get_syntax_extensions(parser));
@@ -155,7 +158,7 @@ int peakMemory() {
     const long before = kilobytesFromStatus("VmRSS:");
     // Writing 5 to clear_refs resets the peak resident set size to the current one.
     std::ofstream("/proc/self/clear_refs") << "5";
-    const std::string html = inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+    const std::string html = inkwarden::MarkdownRenderer::renderDocument(text).html;
     const long peak = kilobytesFromStatus("VmHWM:");
     const double extra = static_cast<double>(peak - before) * 1024.0;
     std::printf("input %.1f MB, output %.1f MB, peak memory above the loaded input %.1f MB = %.1fx the input\n",
@@ -171,14 +174,12 @@ int peakMemory() {
 int runOnce(std::string_view which) {
     const std::string& text = corpus();
     if (which == "ours") {
-        std::string html = inkwarden::MarkdownRenderer::render(inkwarden::MarkdownRenderer::stripFrontMatter(text));
+        std::string html = inkwarden::MarkdownRenderer::renderDocument(text).html;
         return html.empty() ? 1 : 0;
     }
     if (which == "cmark") {
         cmark_parser* parser = cmark_parser_new(cmarkOptions);
-        for (const char* name : {"table", "strikethrough", "tasklist"}) {
-            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-        }
+        attachExtensions(parser);
         cmark_parser_feed(parser, text.data(), text.size());
         cmark_node* document = cmark_parser_finish(parser);
         char* html = cmark_render_html(document, cmarkOptions, cmark_parser_get_syntax_extensions(parser));

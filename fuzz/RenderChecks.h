@@ -4,7 +4,8 @@
 // replays their corpora. Each returns what went wrong, or the empty string.
 //
 // Sanitising: the output must be valid UTF-8, must parse back with nothing left of what the
-// sanitiser removes (elements, comments, event handlers, srcset, URLs with other schemes), and
+// sanitiser removes (elements, comments, event handlers, URLs with other schemes, srcset other
+// than image candidates with allowed URLs on img and source), and
 // sanitising it again must change nothing. HTML syntax cannot express every tree that the parser
 // builds from misnested markup (the adoption agency algorithm and foster parenting can put an
 // anchor inside an anchor), so a pass may change the output of the one before only when that one's
@@ -58,8 +59,29 @@ inline bool mayNotRoundTrip(std::string_view html) {
     return false;
 }
 
+// The first candidate URL of a srcset value that is not an allowed image URL, or nullopt. Read
+// more coarsely than a browser does: every run between white space and commas that is not a
+// descriptor counts as a URL (a comma inside a URL makes two runs, each of which must pass).
+inline std::optional<std::string> unsafeSrcsetCandidate(std::string_view value) {
+    std::size_t at = 0;
+    while ((at = value.find_first_not_of(" \t\n\f\r,", at)) != std::string_view::npos) {
+        std::size_t end = value.find_first_of(" \t\n\f\r,", at);
+        if (end == std::string_view::npos) end = value.size();
+        const std::string_view run = value.substr(at, end - at);
+        const bool descriptor = run.find_first_not_of("0123456789.+-eE") == run.size() - 1
+                                && (run.back() == 'w' || run.back() == 'x' || run.back() == 'h');
+        if (!descriptor && HTMLSanitizer::sanitizeURL(run, "src") != run) return std::string(run);
+        at = end;
+    }
+    return std::nullopt;
+}
+
+// Whether sanitizedLeftover checks the addresses of links and images: the sanitiser reduces them,
+// while a Markdown link keeps any address (the page hands it to the reader, which decides).
+enum class AddressCheck { all, notMarkdownLinks };
+
 // What the parse of html holds that the sanitiser removes, or the empty string.
-inline std::string sanitizedLeftover(const std::string& html) {
+inline std::string sanitizedLeftover(const std::string& html, AddressCheck addresses = AddressCheck::all) {
     std::optional<HTMLFragment> fragment = HTMLFragment::parse(html);
     if (!fragment) return {};  // a snippet refused as too costly is dropped, which is clean too
     const HTMLNode& body = fragment->body();
@@ -69,8 +91,13 @@ inline std::string sanitizedLeftover(const std::string& html) {
         if (node->ns != HTMLNamespace::html || isRemovedElement(node->name))
             return "the element " + std::string(node->name);
         for (const HTMLAttribute& attribute : node->attributes) {
-            if (attribute.name.starts_with("on") || attribute.name == "srcset")
+            if (attribute.name.starts_with("on") || attribute.name == "imagesrcset")
                 return "the attribute " + std::string(attribute.name);
+            if (attribute.name == "srcset") {
+                if (node->name != "img" && node->name != "source") return "srcset on " + std::string(node->name);
+                if (auto candidate = unsafeSrcsetCandidate(attribute.value)) return "the candidate " + *candidate;
+            }
+            if (addresses == AddressCheck::notMarkdownLinks) continue;
             if (isURLAttribute(attribute.name)
                 && HTMLSanitizer::sanitizeURL(attribute.value, attribute.name) != attribute.value) {
                 return "the address " + std::string(attribute.value);
@@ -97,14 +124,23 @@ inline std::string checkSanitize(const std::string& bytes) {
 }
 
 // bytes as a document through decoding, front matter and the renderer: valid UTF-8, front matter
-// only ever removed, and the same HTML every time.
+// only ever removed, the same HTML every time, with and without GitHub's additions, and nothing
+// in it that the sanitiser would remove: whatever the document writes into footnote labels,
+// alert markers, emoji names, code captions or front matter stays text.
 inline std::string checkRender(const std::string& bytes) {
     const std::string text = decodeDocumentText(bytes);
     if (!isValidUTF8(text)) return "decoded text that is not UTF-8";
     const std::string markdown = MarkdownRenderer::stripFrontMatter(text);
     if (markdown.size() > text.size()) return "front matter stripping grew the text";
-    const std::string html = MarkdownRenderer::render(markdown);
-    if (html != MarkdownRenderer::render(markdown)) return "two renders differ";
+    const RenderedMarkdown rendered = MarkdownRenderer::renderDocument(text);
+    if (!isValidUTF8(rendered.html)) return "HTML that is not UTF-8";
+    if (rendered.html != MarkdownRenderer::renderDocument(text).html) return "two renders differ";
+    if (std::string leftover = sanitizedLeftover(rendered.html, AddressCheck::notMarkdownLinks); !leftover.empty()) {
+        return "rendered " + leftover;
+    }
+    const std::string plain = MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(text, GitHubAdditions::off),
+                                                       GitHubAdditions::off);
+    if (plain != MarkdownRenderer::renderDocument(text, GitHubAdditions::off).html) return "plain renders differ";
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "InkwardenApp/Platform/FileDescriptor.h"
 #include "InkwardenApp/Platform/Log.h"
 #include "InkwardenCore/DocumentOpening.h"
+#include "InkwardenCore/FrontMatter.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "InkwardenCore/TextDecoding.h"
 
@@ -31,6 +32,7 @@ struct CachedRender {
     FileFingerprint fingerprint;
     SharedText text;
     SharedText html;
+    std::optional<std::string> title;
 };
 
 struct ReadDocument {
@@ -94,8 +96,9 @@ std::variant<ReadDocument, DocumentReadError> readDocument(const fs::path& url, 
 
 // ---- DocumentRenderResult
 
-DocumentRenderResult DocumentRenderResult::success(SharedText text, SharedText html) {
-    return DocumentRenderResult(RenderedDocument{std::move(text), std::move(html)});
+DocumentRenderResult DocumentRenderResult::success(SharedText text, SharedText html,
+                                                   std::optional<std::string> title) {
+    return DocumentRenderResult(RenderedDocument{std::move(text), std::move(html), std::move(title)});
 }
 
 DocumentRenderResult DocumentRenderResult::failure(DocumentReadError error) { return DocumentRenderResult(error); }
@@ -185,7 +188,8 @@ void DocumentRenderService::Core::attempt(const std::shared_ptr<RenderRequest::S
     if (const auto cached = renderCache.find(key);
         cached != renderCache.end() && cached->second.fingerprint == read.fingerprint) {
         touch(key);
-        deliver(request, DocumentRenderResult::success(cached->second.text, cached->second.html));
+        deliver(request,
+                DocumentRenderResult::success(cached->second.text, cached->second.html, cached->second.title));
         return;
     }
     if (request->cancellation.stop_requested() || closing) {
@@ -260,10 +264,13 @@ void DocumentRenderService::Core::finishRender(const std::shared_ptr<RenderReque
             tooSlowRenders.erase(key);
             const SharedText text(std::move(read.text));
             const SharedText html(std::move(outcome.html));
-            renderCache[key] = CachedRender{read.fingerprint, text, html};
+            // Read here rather than carried back from the render: the front matter alone is parsed
+            // (FrontMatter::longestParsed bounds it), and the engines keep returning a fragment only.
+            std::optional<std::string> title = FrontMatter::title(std::string_view(text));
+            renderCache[key] = CachedRender{read.fingerprint, text, html, title};
             touch(key);
             evictIfNeeded();
-            deliver(request, DocumentRenderResult::success(text, html));
+            deliver(request, DocumentRenderResult::success(text, html, std::move(title)));
             break;
         }
         case RenderOutcome::Kind::stopped:
@@ -381,7 +388,7 @@ void RenderRequest::release() {
 // ---- DocumentRenderService
 
 std::string DocumentRenderService::renderMarkdownDocument(std::string_view text) {
-    return MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(text));
+    return MarkdownRenderer::renderDocument(text).html;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,18 +28,20 @@ enum class DocumentReadError {
 };
 
 // A document's whole decoded text (front matter included) and its rendered HTML fragment, shared
-// with the render cache and with whoever keeps them.
+// with the render cache and with whoever keeps them, and the title its front matter gives it.
 struct RenderedDocument {
     SharedText text;
     SharedText html;
+    std::optional<std::string> title;  // front matter's "title", for the header bar to name the document by
     bool operator==(const RenderedDocument&) const = default;
 };
 
 // The outcome of one render request: the rendered document or the reason there is none.
 class DocumentRenderResult {
 public:
-    // A successful render of text to html.
-    static DocumentRenderResult success(SharedText text, SharedText html);
+    // A successful render of text to html; title is the front matter's.
+    static DocumentRenderResult success(SharedText text, SharedText html,
+                                        std::optional<std::string> title = std::nullopt);
     // A failed read.
     static DocumentRenderResult failure(DocumentReadError error);
 
@@ -110,9 +113,9 @@ public:
     static constexpr std::size_t previewThresholdBytes = 512 * 1024;
     static constexpr std::size_t previewBytes = 16 * 1024;
 
-    // Text to HTML fragment, front matter stripped.
+    // Text to HTML fragment, front matter as a card.
     using MarkdownPipeline = RenderEngine::MarkdownPipeline;
-    // strip front matter, then render, with the Markdown renderer.
+    // The whole document with the Markdown renderer: front matter card, then the Markdown.
     static std::string renderMarkdownDocument(std::string_view text);
 
     // A service that answers on scheduler's interface thread and renders in helper processes

@@ -26,7 +26,7 @@ struct RenderOutcome {
 // Where the render service turns a document's text into its HTML fragment.
 class RenderEngine {
 public:
-    // Text to HTML fragment, front matter stripped.
+    // Text to HTML fragment, front matter as a card.
     using MarkdownPipeline = std::function<std::string(std::string_view text)>;
 
     virtual ~RenderEngine() = default;

@@ -166,8 +166,7 @@ RenderOutcome RenderHelperPool::run(Helper& helper, Job& job) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (job.stop.stop_requested() || shutdown_.stop_requested()) return {RenderOutcome::Kind::stopped, {}};
         if (helper.pid == 0 && !start(helper)) {
-            return {RenderOutcome::Kind::rendered,
-                    MarkdownRenderer::render(MarkdownRenderer::stripFrontMatter(*job.text))};
+            return {RenderOutcome::Kind::rendered, MarkdownRenderer::renderDocument(*job.text).html};
         }
         bool retryable = false;
         RenderOutcome outcome = renderOnce(helper, job, retryable);

@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
         limitProcessorTime(request->cpuLimit);
         // The reply goes out before the parse tree is freed, which takes a tenth of the render; a
         // helper that ends after its reply never frees it at all.
-        RenderedMarkdown rendered =
-            MarkdownRenderer::renderKeepingTree(MarkdownRenderer::stripFrontMatter(request->text));
+        RenderedMarkdown rendered = MarkdownRenderer::renderDocument(request->text);
         RenderHelperReply reply;
         reply.html = std::move(rendered.html);
         request.reset();

@@ -25,6 +25,12 @@ void expectSanitized(const std::vector<Case>& cases) {
     }
 }
 
+// As expectSanitized, and sanitising each output again changes nothing.
+void expectSanitizedAndStable(const std::vector<Case>& cases) {
+    expectSanitized(cases);
+    for (const Case& c : cases) EXPECT_EQ(HTMLSanitizer::sanitize(c.expected), c.expected) << "output: " << c.expected;
+}
+
 // For outputs too long to print: equal, or where they part.
 testing::AssertionResult sameLongText(const std::string& actual, const std::string& expected) {
     if (actual == expected) return testing::AssertionSuccess();
@@ -69,16 +75,67 @@ TEST(HTMLSanitizerTest, RemovesCommentsAndDeclarations) {
     });
 }
 
-TEST(HTMLSanitizerTest, RemovesEventHandlersAndSrcset) {
+TEST(HTMLSanitizerTest, RemovesEventHandlers) {
     expectSanitized({
         {"<img src=\"x.png\" onerror=\"alert(1)\">", "<img src=\"x.png\">"},
         {"<div OnClick=\"f()\" one=\"1\" class=\"c\">t</div>", "<div class=\"c\">t</div>"},
-        {"<img src=\"a.png\" srcset=\"b.png 2x\" sizes=\"10px\" SRCSET=\"c.png\">",
-         "<img src=\"a.png\" sizes=\"10px\">"},
         {"<details open ontoggle=\"f()\"><summary onfocus=x>S</summary></details>",
          "<details open=\"\"><summary>S</summary></details>"},
         {"<p style=\"color:red\" id=\"i\" title=\"t\" data-on=\"1\">x</p>",
          "<p style=\"color:red\" id=\"i\" title=\"t\" data-on=\"1\">x</p>"},
+    });
+}
+
+// srcset is kept on images and picture sources when every candidate URL is one src may have, and
+// removed whole otherwise: the src beside it remains the image.
+TEST(HTMLSanitizerTest, KeepsSrcsetOnlyWithAllowedImageCandidates) {
+    expectSanitizedAndStable({
+        {"<img src=\"a.png\" srcset=\"b.png 2x, c.png 3x\" sizes=\"10px\" SRCSET=\"d.png\">",
+         "<img src=\"a.png\" srcset=\"b.png 2x, c.png 3x\" sizes=\"10px\">"},
+        {"<img srcset=\"a.png 100w,b.png 200w\" sizes=\"50vw\">",
+         "<img srcset=\"a.png 100w,b.png 200w\" sizes=\"50vw\">"},
+        {"<img srcset=\"https://x/a.png 1x, data:image/png;base64,AAAA 2x, file:///b.png\">",
+         "<img srcset=\"https://x/a.png 1x, data:image/png;base64,AAAA 2x, file:///b.png\">"},
+        {"<img src=\"a.png\" srcset=\"https://x/a.png 1x, javascript:alert(1) 2x\">", "<img src=\"a.png\">"},
+        {"<img srcset=\"JavaScript:alert(1)\">", "<img>"},
+        {"<img srcset=\"data:text/html,<script>alert(1)</script> 1x\">", "<img>"},
+        {"<img srcset=\"data:text/html;base64,PHNjcmlwdD4= 1x\">", "<img>"},
+        // A comma at a URL's end closes its candidate; a comma inside it is part of it, and a URL
+        // with a comma before its first colon has no scheme: it is a relative reference.
+        {"<img srcset=\"a.png, javascript:alert(1)\">", "<img>"},
+        {"<img srcset=\"a.png,,, javascript:alert(1) 2x\">", "<img>"},
+        {"<img srcset=\"a.png,javascript:x\">", "<img srcset=\"a.png,javascript:x\">"},
+        // White space ends a URL, so what follows has to read as descriptors.
+        {"<img srcset=\"java script:alert(1)\">", "<img>"},
+        {"<img srcset=\"a.png 1x (javascript:x)\">", "<img>"},
+        {"<img srcset=\"a.png\tjavascript:x\">", "<img>"},
+        {"<img srcset=\"//evil/a.png 1x\">", "<img>"},
+        {"<img srcset=\"ftp://x/a.png\">", "<img>"},
+        {"<img srcset=\"java&#x09;script:x\">", "<img>"},
+        {"<img srcset=\"\xC2\xA0javascript:x\">", "<img>"},
+        {"<img srcset=\" , \">", "<img>"},
+        {"<div srcset=\"a.png\">x</div><a href=\"a\" srcset=\"b.png\">y</a>", "<div>x</div><a href=\"a\">y</a>"},
+        {"<link rel=\"preload\" imagesrcset=\"ftp://x 1x\">", "<link rel=\"preload\">"},
+    });
+}
+
+// Pictures as READMEs write them keep what chooses their variant; media is a query, inert
+// whatever it holds, and written back escaped.
+TEST(HTMLSanitizerTest, KeepsPicturesAndGitHubMarkup) {
+    expectSanitizedAndStable({
+        {"<picture><source media=\"(prefers-color-scheme: dark)\" srcset=\"d.png\"><img src=\"l.png\"></picture>",
+         "<picture><source media=\"(prefers-color-scheme: dark)\" srcset=\"d.png\"><img src=\"l.png\"></picture>"},
+        {"<picture><source media='\"><script>alert(1)</script>' srcset=\"d.png\" onerror=\"alert(1)\">"
+         "<img src=\"l.png\"></picture>",
+         "<picture><source media=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\" srcset=\"d.png\">"
+         "<img src=\"l.png\"></picture>"},
+        {"<picture><source media=\"(prefers-color-scheme: dark)\" srcset=\"javascript:alert(1)\">"
+         "<img src=\"javascript:alert(1)\"></picture>",
+         "<picture><source media=\"(prefers-color-scheme: dark)\"><img src=\"#\"></picture>"},
+        {"<details open><summary>More</summary><kbd>Ctrl</kbd><sup>1</sup><sub>2</sub></details>",
+         "<details open=\"\"><summary>More</summary><kbd>Ctrl</kbd><sup>1</sup><sub>2</sub></details>"},
+        {"<a name=\"anchor\"></a><p align=\"center\" id=\"top\"><img align=\"right\" src=\"a.png\"></p>",
+         "<a name=\"anchor\"></a><p align=\"center\" id=\"top\"><img align=\"right\" src=\"a.png\"></p>"},
     });
 }
 
@@ -144,7 +201,7 @@ TEST(HTMLSanitizerTest, AttributeValuesCannotBecomeMarkupInAnotherParse) {
 // out would read back as another attribute; such names are dropped.
 TEST(HTMLSanitizerTest, AttributeNamesThatCannotBeWrittenBackAreDropped) {
     expectSanitized({
-        {"<img src=a.png srcset=b.png srcset // =c.png>", "<img src=\"a.png\">"},
+        {"<img src=a.png srcset=b.png srcset // =c.png>", "<img src=\"a.png\" srcset=\"b.png\">"},
         {"<a href=https://ok x href // =javascript:alert(1)>t</a>", "<a href=\"https://ok\" x=\"\">t</a>"},
         {"<p =odd>t</p>", "<p =odd=\"\">t</p>"},
     });

@@ -2,6 +2,7 @@
 #include "InkwardenApp/Model/RenderHelperPool.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/DocumentOpening.h"
+#include "InkwardenCore/MarkdownRenderer.h"
 
 #include "support/SlowDocuments.h"
 #include "support/TemporaryDirectory.h"
@@ -331,18 +332,24 @@ TEST_F(DocumentRenderServiceTest, TextIsTheWholeDecodedFileAndHTMLTheRenderedBod
         std::string bytes;
         std::string text;
         std::string html;
+        std::optional<std::string> title;
     };
     const Case cases[] = {
-        {"front matter stays in the text only", "---\ntitle: T\n---\n# Body\n", "---\ntitle: T\n---\n# Body\n",
-         DocumentRenderService::renderMarkdownDocument("# Body\n")},
+        {"front matter stays in the text, shows as a card and names the document", "---\ntitle: T\n---\n# Body\n",
+         "---\ntitle: T\n---\n# Body\n", MarkdownRenderer::renderDocument("---\ntitle: T\n---\n# Body\n").html, "T"},
+        {"front matter with CR LF too", "---\r\ntitle: W\r\n---\r\n", "---\r\ntitle: W\r\n---\r\n",
+         MarkdownRenderer::renderDocument("---\r\ntitle: W\r\n---\r\n").html, "W"},
         {"bytes that are not UTF-8 are read as ISO 8859-1", "caf\xE9\n", "caf\xC3\xA9\n",
-         DocumentRenderService::renderMarkdownDocument("caf\xC3\xA9\n")},
-        {"an empty file", "", "", ""},
+         DocumentRenderService::renderMarkdownDocument("caf\xC3\xA9\n"), std::nullopt},
+        {"an empty file", "", "", "", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(renderNow(file("doc.md", c.bytes)), DocumentRenderResult::success(c.text, c.html));
+        EXPECT_EQ(renderNow(file("doc.md", c.bytes)), DocumentRenderResult::success(c.text, c.html, c.title));
     }
+    // The front matter's card comes before the body.
+    EXPECT_TRUE(cases[0].html.starts_with("<details class=\"front-matter\">"));
+    EXPECT_TRUE(cases[0].html.ends_with("<h1 id=\"body\">Body</h1>\n"));
 }
 
 TEST_F(DocumentRenderServiceTest, WhatIsNotOneVersionOfARegularFileIsUnreadable) {

@@ -128,7 +128,8 @@ TEST(PageTemplate, TheRenderToolWritesTheWholePage) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // The document is decoded as ISO 8859-1, since it is not UTF-8.
-    const std::string fragment = MarkdownRenderer::render("# Caf\u00E9\n\n| a |\n|---|\n| 1 |\n");
+    const std::string fragment =
+        MarkdownRenderer::renderDocument("---\ntitle: t\n---\n# Caf\u00E9\n\n| a |\n|---|\n| 1 |\n").html;
     EXPECT_EQ(readFile(directory / "page.html"), buildPageHTML(fragment, ""));
 }
 

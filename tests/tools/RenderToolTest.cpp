@@ -48,8 +48,14 @@ TEST_F(RenderTool, RendersAFileDecodedAsTheReaderDoes) {
     const fs::path doc = write("doc.md", "---\ntitle: t\n---\n# Caf\xE9\n");
     const ToolRun result = run(doc.string());
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "<h1 id=\"caf\u00E9\">Caf\u00E9</h1>\n");
+    EXPECT_TRUE(result.out.starts_with("<details class=\"front-matter\">")) << result.out;
+    EXPECT_TRUE(result.out.ends_with("</details>\n\n<h1 id=\"caf\u00E9\">Caf\u00E9</h1>\n")) << result.out;
     EXPECT_EQ(result.err, "");
+
+    // Without GitHub's additions the front matter is stripped, as the reader did before them.
+    const ToolRun plain = run("--commonmark " + doc.string());
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "<h1 id=\"caf\u00E9\">Caf\u00E9</h1>\n");
 }
 
 TEST_F(RenderTool, SanitizesRawHTML) {
