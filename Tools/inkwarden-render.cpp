@@ -13,7 +13,7 @@
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "InkwardenCore/TextDecoding.h"
 #ifdef INKWARDEN_RENDER_PAGE
-#include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Model/Page/PageTemplate.h"
 #endif
 
 #include <fcntl.h>

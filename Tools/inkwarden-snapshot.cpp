@@ -11,7 +11,7 @@
 // prints the page there instead, as the reader's Print command would. Relative image paths resolve against
 // DIR (default: the folder of PAGE.html). Needs a display; under CI use xvfb-run.
 
-#include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Model/Page/PageTemplate.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <gtk/gtk.h>

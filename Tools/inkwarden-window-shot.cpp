@@ -16,13 +16,13 @@
 //   shortcuts     the keyboard shortcut card over the dimmed window
 // Nothing is read from or written to the user's preferences. Needs an X display (xvfb-run).
 
-#include "InkwardenApp/Model/AppFonts.h"
-#include "InkwardenApp/Model/TimelineFilter.h"
+#include "InkwardenApp/Model/Files/TimelineFilter.h"
+#include "InkwardenApp/Model/Page/AppFonts.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
-#include "InkwardenApp/Views/AdwaitaAppearance.h"
-#include "InkwardenApp/Views/DesktopServices.h"
-#include "InkwardenApp/Views/DocumentWindow.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
+#include "InkwardenApp/Views/Desktop/AdwaitaAppearance.h"
+#include "InkwardenApp/Views/Desktop/DesktopServices.h"
+#include "InkwardenApp/Views/Window/DocumentWindow.h"
+#include "InkwardenApp/Views/Window/InterfaceStyle.h"
 
 #include <gdk/x11/gdkx.h>
 #include <gtkmm/init.h>

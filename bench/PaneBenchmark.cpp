@@ -18,11 +18,11 @@
 //
 //   scripts/bench pane        (runs it on a virtual display with a session bus)
 
-#include "InkwardenApp/Model/FileURL.h"
-#include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Model/Files/FileURL.h"
+#include "InkwardenApp/Model/Page/PageTemplate.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
-#include "InkwardenApp/Views/DocumentPane.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
+#include "InkwardenApp/Views/Window/DocumentPane.h"
+#include "InkwardenApp/Views/Window/InterfaceStyle.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 
 #include "PaintProbe.h"

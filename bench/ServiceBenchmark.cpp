@@ -13,9 +13,9 @@
 //
 // The 1 MB document is the first megabyte of ../shared/corpus/all.md, cut at a line end.
 
-#include "InkwardenApp/Model/DocumentRenderService.h"
-#include "InkwardenApp/Model/FileWatcher.h"
-#include "InkwardenApp/Model/RenderHelperPool.h"
+#include "InkwardenApp/Model/Files/FileWatcher.h"
+#include "InkwardenApp/Model/Rendering/DocumentRenderService.h"
+#include "InkwardenApp/Model/Rendering/RenderHelperPool.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/TextDecoding.h"
 

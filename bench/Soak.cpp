@@ -14,9 +14,9 @@
 //
 // Exit status 0 when every check holds.
 
-#include "InkwardenApp/Model/DocumentPaneModel.h"
-#include "InkwardenApp/Model/FileHistory.h"
-#include "InkwardenApp/Model/RenderHelperPool.h"
+#include "InkwardenApp/Model/Files/FileHistory.h"
+#include "InkwardenApp/Model/Navigation/DocumentPaneModel.h"
+#include "InkwardenApp/Model/Rendering/RenderHelperPool.h"
 #include "InkwardenApp/Platform/Preferences.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WallClock.h"

@@ -10,11 +10,11 @@
 //
 //   scripts/bench window      (runs it on a virtual display with a session bus)
 
-#include "InkwardenApp/Model/AppFonts.h"
+#include "InkwardenApp/Model/Page/AppFonts.h"
 #include "InkwardenApp/Platform/Preferences.h"
-#include "InkwardenApp/Views/ContentView.h"
-#include "InkwardenApp/Views/DesktopServices.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
+#include "InkwardenApp/Views/Desktop/DesktopServices.h"
+#include "InkwardenApp/Views/Window/ContentView.h"
+#include "InkwardenApp/Views/Window/InterfaceStyle.h"
 
 #include "PaintProbe.h"
 #include "RunTimeReporter.h"

@@ -3,7 +3,7 @@
 // The properties that the timeline and preferences fuzz targets check, shared with the test that
 // replays their corpora. Each returns what went wrong, or the empty string.
 
-#include "InkwardenApp/Model/FileHistory.h"
+#include "InkwardenApp/Model/Files/FileHistory.h"
 #include "InkwardenApp/Platform/FilePreferences.h"
 #include "InkwardenApp/Platform/Preferences.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"

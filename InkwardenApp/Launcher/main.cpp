@@ -4,7 +4,7 @@
 // free of GTK and WebKit because loading them costs a new process far more than the handover
 // itself.
 
-#include "InkwardenApp/Model/CommandLine.h"
+#include "InkwardenApp/Model/Navigation/CommandLine.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <gio/gio.h>

@@ -33,7 +33,7 @@ public:
     virtual std::optional<std::string> keepAside(const std::string& key) = 0;
 
     // The production preferences in $XDG_CONFIG_HOME/inkwarden/preferences.json. Built in
-    // Views/SharedInstances.cpp.
+    // Views/Desktop/SharedInstances.cpp.
     static Preferences& shared();
 };
 

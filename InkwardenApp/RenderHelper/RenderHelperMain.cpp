@@ -6,7 +6,7 @@
 // be stopped by killing this process, that the memory a render used goes back to the system with
 // it, and that a fault in a parser cannot take the reader down.
 
-#include "InkwardenApp/Model/RenderHelperProtocol.h"
+#include "InkwardenApp/Model/Rendering/RenderHelperProtocol.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 
 #include <malloc.h>

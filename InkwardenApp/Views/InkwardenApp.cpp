@@ -1,16 +1,16 @@
 #include "InkwardenApp/Views/InkwardenApp.h"
 
 #include "InkwardenApp/BuildSettings.h"
-#include "InkwardenApp/Model/AppFonts.h"
-#include "InkwardenApp/Model/DocumentHandover.h"
-#include "InkwardenApp/Model/FileHistory.h"
-#include "InkwardenApp/Model/NavigationState.h"
-#include "InkwardenApp/Model/PerformanceMetrics.h"
-#include "InkwardenApp/Model/ResourceBundle.h"
-#include "InkwardenApp/Model/Telemetry.h"
+#include "InkwardenApp/Model/Diagnostics/PerformanceMetrics.h"
+#include "InkwardenApp/Model/Diagnostics/Telemetry.h"
+#include "InkwardenApp/Model/Files/DocumentHandover.h"
+#include "InkwardenApp/Model/Files/FileHistory.h"
+#include "InkwardenApp/Model/Navigation/NavigationState.h"
+#include "InkwardenApp/Model/Page/AppFonts.h"
+#include "InkwardenApp/Model/Page/ResourceBundle.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
-#include "InkwardenApp/Views/DesktopServices.h"
-#include "InkwardenApp/Views/InterfaceStyle.h"
+#include "InkwardenApp/Views/Desktop/DesktopServices.h"
+#include "InkwardenApp/Views/Window/InterfaceStyle.h"
 
 #include <adwaita.h>
 #include <glibmm/main.h>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "InkwardenApp/Model/CommandLine.h"
-#include "InkwardenApp/Model/DocumentHandover.h"
+#include "InkwardenApp/Model/Files/DocumentHandover.h"
+#include "InkwardenApp/Model/Navigation/CommandLine.h"
 #include "InkwardenApp/Platform/Scheduler.h"
-#include "InkwardenApp/Views/AboutWindow.h"
-#include "InkwardenApp/Views/ApplicationActions.h"
-#include "InkwardenApp/Views/DocumentWindow.h"
-#include "InkwardenApp/Views/UpdateDialog.h"
+#include "InkwardenApp/Views/Window/AboutWindow.h"
+#include "InkwardenApp/Views/Window/ApplicationActions.h"
+#include "InkwardenApp/Views/Window/DocumentWindow.h"
+#include "InkwardenApp/Views/Window/UpdateDialog.h"
 
 #include <giomm/applicationcommandline.h>
 #include <gtkmm/application.h>

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/AppFonts.h"
+#include "InkwardenApp/Model/Page/AppFonts.h"
 
 #include "support/TemporaryDirectory.h"
 

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/AppearanceSettings.h"
+#include "InkwardenApp/Model/Navigation/AppearanceSettings.h"
 
 #include "InkwardenApp/Platform/FilePreferences.h"
 #include "support/TemporaryDirectory.h"

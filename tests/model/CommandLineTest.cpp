@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/CommandLine.h"
+#include "InkwardenApp/Model/Navigation/CommandLine.h"
 
 #include "support/CaseName.h"
 #include "support/TemporaryDirectory.h"

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/ContentPlan.h"
+#include "InkwardenApp/Model/Page/ContentPlan.h"
 
 #include "support/CaseName.h"
 

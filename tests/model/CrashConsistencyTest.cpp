@@ -2,8 +2,8 @@
 // Writers run in forked children that are killed with SIGKILL at random points (a fixed seed, so a
 // failure can be replayed); the disk conditions are made in a private mount namespace.
 
-#include "InkwardenApp/Model/FileHistory.h"
-#include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Model/Diagnostics/PerformanceMetrics.h"
+#include "InkwardenApp/Model/Files/FileHistory.h"
 #include "InkwardenApp/Platform/FilePreferences.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenApp/Platform/WallClock.h"

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/DocumentHandover.h"
+#include "InkwardenApp/Model/Files/DocumentHandover.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"

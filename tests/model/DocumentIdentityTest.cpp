@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/DocumentIdentity.h"
+#include "InkwardenApp/Model/Files/DocumentIdentity.h"
 
 #include "support/TemporaryDirectory.h"
 

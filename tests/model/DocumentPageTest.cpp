@@ -1,6 +1,6 @@
-#include "InkwardenApp/Model/DocumentPage.h"
+#include "InkwardenApp/Model/Page/DocumentPage.h"
 
-#include "InkwardenApp/Model/PageInterface.h"
+#include "InkwardenApp/Model/Page/PageInterface.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/TextDecoding.h"

@@ -1,6 +1,6 @@
-#include "InkwardenApp/Model/DocumentPaneModel.h"
+#include "InkwardenApp/Model/Navigation/DocumentPaneModel.h"
 
-#include "InkwardenApp/Model/PageInterface.h"
+#include "InkwardenApp/Model/Page/PageInterface.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/DocumentOpening.h"

@@ -1,5 +1,5 @@
-#include "InkwardenApp/Model/DocumentRenderService.h"
-#include "InkwardenApp/Model/RenderHelperPool.h"
+#include "InkwardenApp/Model/Rendering/DocumentRenderService.h"
+#include "InkwardenApp/Model/Rendering/RenderHelperPool.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenCore/DocumentOpening.h"
 #include "InkwardenCore/MarkdownRenderer.h"

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/FileHistory.h"
+#include "InkwardenApp/Model/Files/FileHistory.h"
 
 #include "InkwardenApp/Platform/FilePreferences.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
@@ -371,8 +371,8 @@ TEST_P(FileHistoryBatch, RecordsAsOneByOneWouldInOneChange) {
     history().recordOpens(batch);
     for (const fs::path& path : batch) oneByOne.recordOpen(path);
     EXPECT_EQ(history().files(), oneByOne.files());
-    EXPECT_THAT(fields, ElementsAre(FileHistory::Field::files, FileHistory::Field::groupedFiles,
-                                    FileHistory::Field::version));
+    EXPECT_THAT(fields,
+                ElementsAre(FileHistory::Field::files, FileHistory::Field::groupedFiles, FileHistory::Field::version));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -451,9 +451,12 @@ std::vector<MergeCase> mergeCases() {
         {"NothingStored", entries({"b@2", "a@1"}), {}, {}, entries({"b@2", "a@1"})},
         {"OnlyOursChanged", entries({"c@3", "b@2", "a@1"}), entries({"b@2", "a@1"}), stamps({"b@2", "a@1"}),
          entries({"c@3", "b@2", "a@1"})},
-        {"AnotherReaderOpenedOthersMeanwhile", entries({"d@6", "b@2"}), entries({"c@5", "x@3", "b@2"}),
-         stamps({"b@2"}), entries({"d@6", "c@5", "x@3", "b@2"})},
-        {"InterleavedOpeningsInTimeOrder", entries({"a4@4", "a2@2"}), entries({"b5@5", "b3@3", "b1@1"}), {},
+        {"AnotherReaderOpenedOthersMeanwhile", entries({"d@6", "b@2"}), entries({"c@5", "x@3", "b@2"}), stamps({"b@2"}),
+         entries({"d@6", "c@5", "x@3", "b@2"})},
+        {"InterleavedOpeningsInTimeOrder",
+         entries({"a4@4", "a2@2"}),
+         entries({"b5@5", "b3@3", "b1@1"}),
+         {},
          entries({"b5@5", "a4@4", "b3@3", "a2@2", "b1@1"})},
         {"SameDocumentTakesTheNewerOpeningInOurPlace", entries({"b@2", "a@1"}), entries({"a@9", "b@1"}),
          stamps({"b@1", "a@1"}), entries({"b@2", "a@9"})},
@@ -461,14 +464,16 @@ std::vector<MergeCase> mergeCases() {
         {"TheirRemovalStays", entries({"b@2", "a@1"}), entries({"b@2"}), stamps({"b@2", "a@1"}), entries({"b@2"})},
         {"ReopenedElsewhereAfterOurRemoval", entries({"b@2"}), entries({"a@7", "b@2"}), stamps({"b@2", "a@1"}),
          entries({"a@7", "b@2"})},
-        {"ClearedKeepsOnlyWhatOthersOpenedSince", {}, entries({"n@8", "b@2", "a@1"}), stamps({"b@2", "a@1"}),
+        {"ClearedKeepsOnlyWhatOthersOpenedSince",
+         {},
+         entries({"n@8", "b@2", "a@1"}),
+         stamps({"b@2", "a@1"}),
          entries({"n@8"})},
     };
     MergeCase capped{"CapOfAHundred", {}, {}, {}, {}};
     for (int minute = 200; minute > 100; minute -= 2) {
         capped.ours.push_back(entries({"ours" + std::to_string(minute) + "@" + std::to_string(minute)})[0]);
-        capped.stored.push_back(
-            entries({"theirs" + std::to_string(minute - 1) + "@" + std::to_string(minute - 1)})[0]);
+        capped.stored.push_back(entries({"theirs" + std::to_string(minute - 1) + "@" + std::to_string(minute - 1)})[0]);
     }
     capped.ours.push_back(entries({"oldest@1"})[0]);
     capped.expected = capped.ours;

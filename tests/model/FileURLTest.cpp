@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/FileURL.h"
+#include "InkwardenApp/Model/Files/FileURL.h"
 
 #include <gtest/gtest.h>
 

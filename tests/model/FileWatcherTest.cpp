@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/FileWatcher.h"
+#include "InkwardenApp/Model/Files/FileWatcher.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 
 #include "support/CaseName.h"

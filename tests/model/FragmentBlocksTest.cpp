@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/FragmentBlocks.h"
+#include "InkwardenApp/Model/Page/FragmentBlocks.h"
 #include "support/CaseName.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/KeyMonitor.h"
+#include "InkwardenApp/Model/Navigation/KeyMonitor.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/LinkTarget.h"
+#include "InkwardenApp/Model/Page/LinkTarget.h"
 
 #include "support/CaseName.h"
 #include "support/TemporaryDirectory.h"

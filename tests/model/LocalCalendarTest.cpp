@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/LocalCalendar.h"
+#include "InkwardenApp/Model/Files/LocalCalendar.h"
 
 #include "support/CaseName.h"
 #include "support/PinnedTimeZone.h"

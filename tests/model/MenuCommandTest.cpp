@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/MenuCommand.h"
+#include "InkwardenApp/Model/Navigation/MenuCommand.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"

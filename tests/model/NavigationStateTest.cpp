@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/NavigationState.h"
+#include "InkwardenApp/Model/Navigation/NavigationState.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"

@@ -1,5 +1,5 @@
-#include "InkwardenApp/Model/PageInterface.h"
-#include "InkwardenApp/Model/PageScript.h"
+#include "InkwardenApp/Model/Page/PageInterface.h"
+#include "InkwardenApp/Model/Page/PageScript.h"
 
 #include <gtest/gtest.h>
 

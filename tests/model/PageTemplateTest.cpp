@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Model/Page/PageTemplate.h"
 
 #include "InkwardenApp/Platform/GLibPtr.h"
 

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/PaneHistory.h"
+#include "InkwardenApp/Model/Navigation/PaneHistory.h"
 
 #include "support/CaseName.h"
 

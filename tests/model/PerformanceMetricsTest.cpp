@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/PerformanceMetrics.h"
+#include "InkwardenApp/Model/Diagnostics/PerformanceMetrics.h"
 
 #include "support/LogCapture.h"
 #include "support/TemporaryDirectory.h"
@@ -164,7 +164,8 @@ TEST(PerformanceMetrics, AppendsToAnExistingFileAndReportsOnlyFailedAppends) {
         EXPECT_EQ(lines[1],
                   (LogLine{LogLevel::error, "Performance", "Failed to append local metrics: Is a directory"}));
     }
-    for (const auto& [name, make] : std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>>{
+    for (const auto& [name, make] :
+         std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>>{
              {"FIFO", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
              {"LinkToADevice", [](const auto& file) { std::filesystem::create_symlink("/dev/null", file); }}}) {
         // Neither holds the metrics thread nor takes rows: a FIFO without a reader would block

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/ReadingPlaces.h"
+#include "InkwardenApp/Model/Files/ReadingPlaces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InkwardenApp/Model/AppearanceSettings.h"
+#include "InkwardenApp/Model/Navigation/AppearanceSettings.h"
 #include "InkwardenApp/Platform/WebPage.h"
 
 #include <gtest/gtest.h>

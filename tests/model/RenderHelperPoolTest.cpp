@@ -1,6 +1,6 @@
-#include "InkwardenApp/Model/RenderHelperPool.h"
+#include "InkwardenApp/Model/Rendering/RenderHelperPool.h"
 
-#include "InkwardenApp/Model/DocumentRenderService.h"
+#include "InkwardenApp/Model/Rendering/DocumentRenderService.h"
 
 #include "support/CaseName.h"
 #include "support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/ResourceBundle.h"
+#include "InkwardenApp/Model/Page/ResourceBundle.h"
 
 #include "support/TemporaryDirectory.h"
 

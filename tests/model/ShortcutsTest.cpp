@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/Shortcuts.h"
+#include "InkwardenApp/Model/Navigation/Shortcuts.h"
 
 #include "support/CaseName.h"
 

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/Telemetry.h"
+#include "InkwardenApp/Model/Diagnostics/Telemetry.h"
 
 #include "support/LogCapture.h"
 

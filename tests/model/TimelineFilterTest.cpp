@@ -1,5 +1,5 @@
-#include "InkwardenApp/Model/TimelineFilter.h"
-#include "InkwardenApp/Model/TimelineRowState.h"
+#include "InkwardenApp/Model/Files/TimelineFilter.h"
+#include "InkwardenApp/Model/Files/TimelineRowState.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/TimelineText.h"
+#include "InkwardenApp/Model/Files/TimelineText.h"
 
 #include "support/PinnedTimeZone.h"
 

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Model/Updater.h"
+#include "InkwardenApp/Model/Navigation/Updater.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         FeedRow{"PageOnlyOnTheWeb",
                 R"({"version": "1", "url": "HTTP://example.org/r"})",
                 {Kind::available, "1", "HTTP://example.org/r", ""}},
-        FeedRow{"FilePageDropped", R"({"version": "1", "url": "file:///usr/bin/xterm"})", {Kind::available, "1", "", ""}},
-        FeedRow{"ScriptPageDropped", R"json({"version": "1", "url": "javascript:alert(1)"})json", {Kind::available, "1", "", ""}},
+        FeedRow{
+            "FilePageDropped", R"({"version": "1", "url": "file:///usr/bin/xterm"})", {Kind::available, "1", "", ""}},
+        FeedRow{"ScriptPageDropped",
+                R"json({"version": "1", "url": "javascript:alert(1)"})json",
+                {Kind::available, "1", "", ""}},
         FeedRow{"RelativePageDropped", R"({"version": "1", "url": "/etc/passwd"})", {Kind::available, "1", "", ""}},
         FeedRow{"Same", R"({"version": "0.9.2"})", {Kind::upToDate, "0.9.2", "", ""}},
         FeedRow{"SameWithTrailingZero", R"({"version": "0.9.2.0"})", {Kind::upToDate, "0.9.2.0", "", ""}},

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Views/AboutWindow.h"
+#include "InkwardenApp/Views/Window/AboutWindow.h"
 
 #include "support/MainLoop.h"
 #include "views/ControllerEvents.h"

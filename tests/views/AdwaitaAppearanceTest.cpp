@@ -1,4 +1,4 @@
-#include "InkwardenApp/Views/AdwaitaAppearance.h"
+#include "InkwardenApp/Views/Desktop/AdwaitaAppearance.h"
 
 #include <adwaita.h>
 #include <gtest/gtest.h>

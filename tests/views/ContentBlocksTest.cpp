@@ -1,7 +1,7 @@
 // Block updates in the real engine: over a sequence of real edits of corpus documents, the page
 // brought up to date block by block is the page a whole replacement gives.
 
-#include "InkwardenApp/Model/FragmentBlocks.h"
+#include "InkwardenApp/Model/Page/FragmentBlocks.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "support/Corpus.h"
 #include "views/WebViewFixture.h"

@@ -1,9 +1,9 @@
-#include "InkwardenApp/Views/DocumentWindow.h"
+#include "InkwardenApp/Views/Window/DocumentWindow.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "InkwardenApp/Platform/WallClock.h"
-#include "InkwardenApp/Views/Focus.h"
-#include "InkwardenApp/Views/WindowKeyMonitor.h"
+#include "InkwardenApp/Views/Keyboard/Focus.h"
+#include "InkwardenApp/Views/Keyboard/WindowKeyMonitor.h"
 #include "model/DesktopFakes.h"
 #include "support/MainLoop.h"
 #include "support/TemporaryDirectory.h"

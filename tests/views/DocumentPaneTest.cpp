@@ -1,7 +1,7 @@
-#include "InkwardenApp/Views/DocumentPane.h"
+#include "InkwardenApp/Views/Window/DocumentPane.h"
 
-#include "InkwardenApp/Model/FileURL.h"
-#include "InkwardenApp/Model/RenderHelperPool.h"
+#include "InkwardenApp/Model/Files/FileURL.h"
+#include "InkwardenApp/Model/Rendering/RenderHelperPool.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 
 #include "model/DesktopFakes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InkwardenApp/Views/InterfaceStyle.h"
+#include "InkwardenApp/Views/Window/InterfaceStyle.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>

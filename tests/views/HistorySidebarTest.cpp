@@ -1,4 +1,4 @@
-#include "InkwardenApp/Views/HistorySidebar.h"
+#include "InkwardenApp/Views/Timeline/HistorySidebar.h"
 
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/VirtualScheduler.h"

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Views/InterfaceStyle.h"
+#include "InkwardenApp/Views/Window/InterfaceStyle.h"
 
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "views/GtkmmSetup.h"

@@ -1,6 +1,6 @@
-#include "InkwardenApp/Views/KeyChords.h"
+#include "InkwardenApp/Views/Keyboard/KeyChords.h"
 
-#include "InkwardenApp/Model/Shortcuts.h"
+#include "InkwardenApp/Model/Navigation/Shortcuts.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/CaseName.h"
 

@@ -1,4 +1,4 @@
-#include "InkwardenApp/Views/MarkdownWebViewWidget.h"
+#include "InkwardenApp/Views/Page/MarkdownWebViewWidget.h"
 
 #include "InkwardenApp/Platform/VirtualScheduler.h"
 #include "model/DesktopFakes.h"

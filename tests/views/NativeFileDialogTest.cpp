@@ -1,4 +1,4 @@
-#include "InkwardenApp/Views/NativeFileDialog.h"
+#include "InkwardenApp/Views/Desktop/NativeFileDialog.h"
 
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/MainLoop.h"

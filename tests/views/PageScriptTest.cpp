@@ -1,6 +1,6 @@
 #include "views/WebViewFixture.h"
 
-#include "InkwardenApp/Model/Shortcuts.h"
+#include "InkwardenApp/Model/Navigation/Shortcuts.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/TemporaryDirectory.h"
 

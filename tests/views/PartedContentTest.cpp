@@ -3,8 +3,8 @@
 // print, heading jumps and scroll restores act on the whole document even while parts are still
 // arriving.
 
-#include "InkwardenApp/Model/ContentPlan.h"
-#include "InkwardenApp/Model/FragmentBlocks.h"
+#include "InkwardenApp/Model/Page/ContentPlan.h"
+#include "InkwardenApp/Model/Page/FragmentBlocks.h"
 #include "InkwardenCore/DocumentOpening.h"
 #include "InkwardenCore/MarkdownRenderer.h"
 #include "support/Corpus.h"

@@ -1,8 +1,8 @@
 #include "views/WebViewFixture.h"
 
-#include "InkwardenApp/Model/PageInterface.h"
-#include "InkwardenApp/Model/PageScript.h"
-#include "InkwardenApp/Model/PageTemplate.h"
+#include "InkwardenApp/Model/Page/PageInterface.h"
+#include "InkwardenApp/Model/Page/PageScript.h"
+#include "InkwardenApp/Model/Page/PageTemplate.h"
 #include "InkwardenApp/Platform/HeapCallback.h"
 
 #include <X11/XKBlib.h>

@@ -1,6 +1,6 @@
 // ---------------------------------------------------------------------------------------------
 // Called by the host. These globals are the page's whole interface to the application, which
-// names them in InkwardenApp/Model/PageInterface.h; everything in Inkwarden serves them or
+// names them in InkwardenApp/Model/Page/PageInterface.h; everything in Inkwarden serves them or
 // answers user input. Strings arrive as named arguments, never spliced into script text.
 // ---------------------------------------------------------------------------------------------
 
