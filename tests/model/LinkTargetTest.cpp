@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -80,7 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"SymlinkedFolder", "repo/docs/guide.md", "linked/index.md", Kind::document,
                  "repo/docs/linked/index.md"},
         LinkCase{"RootOfTheRepository", "repo/docs/guide.md", "/setup.md", Kind::document, "repo/setup.md"},
-        LinkCase{"RootWithoutARepository", "loose/page.md", "/other.md", Kind::document, "loose/other.md"},
         LinkCase{"EscapedSpace", "repo/docs/guide.md", "my%20notes.md", Kind::document, "repo/docs/my notes.md"},
         LinkCase{"WithFragment", "repo/README.md", "docs/guide.md#install-it", Kind::document, "repo/docs/guide.md",
                  "install-it"},
@@ -97,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"Javascript", "repo/README.md", "javascript:alert(1)", Kind::nowhere, ""},
         LinkCase{"Data", "repo/README.md", "data:text/html,<script>x</script>", Kind::nowhere, ""}),
     test::CaseName());
+
+// Outside a repository a leading "/" starts at the document's own folder. The test runner's
+// temporary folder lies inside the checkout, so this fixture is made in /tmp.
+TEST(LinkRootTest, WithoutARepositoryTheRootIsTheDocumentsFolder) {
+    std::string pattern = "/tmp/inkwarden-link-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no folder of our own in /tmp";
+    const fs::path loose = pattern;
+    touch(loose / "page.md");
+    touch(loose / "other.md");
+    const bool inRepository = linkRoot(loose / "page.md") != loose;
+    const LinkTarget target = resolveLink("/other.md", loose / "page.md");
+    std::error_code error;
+    fs::remove_all(loose, error);
+    if (inRepository) GTEST_SKIP() << "/tmp lies inside a repository here";
+    EXPECT_EQ(target, (LinkTarget{Kind::document, loose / "other.md", "", ""}));
+}
 
 TEST_F(LinkTargetTest, AbsoluteFileAddressesAndWebAddresses) {
     const LinkTarget file = resolveLink("file://" + (dir / "repo/setup.md").native() + "#top", dir / "loose/page.md");
