@@ -55,9 +55,19 @@
         return null;
     }
 
+    // Keys the focused element answers itself: typing in a field, Space and Return on a button or
+    // on a <summary>, which opens and closes its <details>.
+    function answersKeys(target) {
+        if (!(target instanceof Element)) {
+            return false;
+        }
+        var tag = target.localName;
+        return tag === 'input' || tag === 'textarea' || tag === 'select' || tag === 'button' || tag === 'summary'
+            || target.isContentEditable;
+    }
+
     document.addEventListener('keydown', function (e) {
-        var tag = e.target && e.target.tagName;
-        if (tag === 'INPUT' || tag === 'TEXTAREA' || e.metaKey || e.ctrlKey || e.altKey) {
+        if (answersKeys(e.target) || e.metaKey || e.ctrlKey || e.altKey) {
             return;
         }
         var binding = bindingOf(e);
