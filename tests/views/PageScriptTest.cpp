@@ -585,12 +585,14 @@ protected:
         rightAfterUpdate = result.json;
     }
 
-    // The fragment highlighted in one pass, away from the page.
+    // The fragment highlighted in one pass, away from the page, and readied as the page readies
+    // new content (copy buttons).
     std::string highlightedInOnePass() {
         return page
             .callAsync(
                 "var box = document.createElement('div'); box.innerHTML = html;"
                 " box.querySelectorAll('pre code').forEach(function (b) { hljs.highlightElement(b); });"
+                " Inkwarden.content.preparers.forEach(function (prepare) { prepare(box); });"
                 " return box.innerHTML;",
                 {{"html", fragment}})
             .json;
@@ -886,6 +888,9 @@ TEST_F(PageScriptTest, SummariesOpenAndCloseWithTheKeyboard) {
         page.waitFor(std::string("document.getElementById('more').open === ") + (row.open ? "true" : "false"));
         EXPECT_EQ(page.waitForScrollToSettle(), 0);
     }
+    // The other reading keys still read.
+    EXPECT_TRUE(page.pressKey("j").defaultPrevented);
+    page.waitFor("window.scrollY === 60");
 }
 
 TEST_F(PageScriptTest, DocumentMarkupRunsNoScript) {

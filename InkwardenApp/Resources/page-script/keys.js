@@ -55,19 +55,21 @@
         return null;
     }
 
-    // Keys the focused element answers itself: typing in a field, Space and Return on a button or
-    // on a <summary>, which opens and closes its <details>.
-    function answersKeys(target) {
+    // Whether the focused element answers key itself: a field takes every key, a button or a
+    // <summary> (which opens and closes its <details>) Space and Return; other keys still read.
+    function answeredByTarget(target, key) {
         if (!(target instanceof Element)) {
             return false;
         }
         var tag = target.localName;
-        return tag === 'input' || tag === 'textarea' || tag === 'select' || tag === 'button' || tag === 'summary'
-            || target.isContentEditable;
+        if (tag === 'input' || tag === 'textarea' || tag === 'select' || target.isContentEditable) {
+            return true;
+        }
+        return (tag === 'button' || tag === 'summary') && (key === ' ' || key === 'Enter');
     }
 
     document.addEventListener('keydown', function (e) {
-        if (answersKeys(e.target) || e.metaKey || e.ctrlKey || e.altKey) {
+        if (answeredByTarget(e.target, e.key) || e.metaKey || e.ctrlKey || e.altKey) {
             return;
         }
         var binding = bindingOf(e);
