@@ -1,7 +1,7 @@
 // inkwarden-snapshot: a picture of a page as the reader's web view draws it.
 //
-//   inkwarden-snapshot [--width PX] [--height PX] [--full] [--highlight] [--base DIR]
-//                      [--scroll PX | --scroll-to SELECTOR] PAGE.html OUT.png
+//   inkwarden-snapshot [--width PX] [--height PX] [--full] [--highlight] [--page-script] [--run JS]
+//                      [--base DIR] [--scroll PX | --scroll-to SELECTOR] PAGE.html OUT.png
 //
 // Loads PAGE.html (a complete page, as `inkwarden-render --page` writes it) into a WebKitGTK web
 // view of the given size, waits until the page, its fonts and its images are done, optionally runs
@@ -9,8 +9,11 @@
 // visible part (or with --full the whole document) as PNG; --scroll and --scroll-to move the view
 // down by PX pixels or to the first element matching a CSS selector first. An OUT ending in ".pdf"
 // prints the page there instead, as the reader's Print command would. Relative image paths resolve against
-// DIR (default: the folder of PAGE.html). Needs a display; under CI use xvfb-run.
+// DIR (default: the folder of PAGE.html). --page-script runs the reader's own page script (with the
+// highlighter) in the page, and --run then runs JS, a function body, once the page has loaded:
+// setTheme('dark'), a footnote hovered, a card unfolded. Needs a display; under CI use xvfb-run.
 
+#include "InkwardenApp/Model/Page/PageScript.h"
 #include "InkwardenApp/Model/Page/PageTemplate.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 
@@ -30,14 +33,16 @@ namespace {
 using inkwarden::GLibPtr;
 
 constexpr std::string_view usage =
-    "usage: inkwarden-snapshot [--width PX] [--height PX] [--full] [--highlight] [--base DIR]\n"
-    "                          [--scroll PX | --scroll-to SELECTOR] PAGE.html OUT.png\n";
+    "usage: inkwarden-snapshot [--width PX] [--height PX] [--full] [--highlight] [--page-script] [--run JS]\n"
+    "                          [--base DIR] [--scroll PX | --scroll-to SELECTOR] PAGE.html OUT.png\n";
 
 struct Options {
     int width = 1100;
     int height = 1300;
     bool fullDocument = false;
     bool highlight = false;
+    bool pageScript = false;
+    std::string run;  // a function body run in the page once it has loaded
     std::filesystem::path base;
     int scroll = 0;
     std::string scrollTo;
@@ -121,8 +126,8 @@ void pageSettled(GObject* source, GAsyncResult* result, gpointer data) {
 void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     Run& run = *static_cast<Run*>(data);
-    std::string body;
-    if (run.options.highlight) {
+    std::string body = run.options.run + "\n";
+    if (run.options.highlight && !run.options.pageScript) {
         // The page forbids its own scripts; the reader installs highlight.js as a user script, and
         // a script run through the API is likewise outside the page's policy.
         body += inkwarden::pageAssets().highlighterScript;
@@ -166,6 +171,10 @@ bool parse(int argc, char** argv, Options& options) {
             options.fullDocument = true;
         } else if (arg == "--highlight") {
             options.highlight = true;
+        } else if (arg == "--page-script") {
+            options.pageScript = true;
+        } else if (arg == "--run" && hasValue) {
+            options.run = argv[++i];
         } else if (!arg.starts_with("--") && positional == 0) {
             options.page = argv[i];
             ++positional;
@@ -200,7 +209,18 @@ int main(int argc, char** argv) {
     run.loop.reset(g_main_loop_new(nullptr, FALSE));
     run.window = gtk_window_new();
     gtk_window_set_default_size(GTK_WINDOW(run.window), run.options.width, run.options.height);
-    run.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    if (run.options.pageScript) {
+        const GLibPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
+        const std::string source =
+            inkwarden::pageAssets().highlighterScript + "\n" + std::string(inkwarden::pageScriptSource());
+        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+        webkit_user_content_manager_add_script(scripts.get(), script);
+        webkit_user_script_unref(script);
+        run.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", scripts.get(), nullptr));
+    } else {
+        run.view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    }
     gtk_window_set_child(GTK_WINDOW(run.window), GTK_WIDGET(run.view));
     g_signal_connect(run.view, "load-changed", G_CALLBACK(loadChanged), &run);
     gtk_window_present(GTK_WINDOW(run.window));

@@ -67,10 +67,16 @@ public:
     void revealFile(const fs::path&) override {}
 };
 
+class NoClipboard final : public Clipboard {
+public:
+    void setText(const std::string&) override {}
+};
+
 struct Environment {
     test::TemporaryDirectory directory;
     Gtk::Window* window = nullptr;
     NoWorkspace workspace;
+    NoClipboard clipboard;
 };
 
 Environment& environment() {
@@ -150,7 +156,7 @@ Open openPane(const fs::path& path, const std::string& marker, bool findMarker =
     const auto start = Clock::now();
     auto pane =
         std::make_unique<DocumentPane>(path, AppearanceMode::automatic,
-                                       DocumentPane::Services{service, env.workspace, Scheduler::main(),
+                                       DocumentPane::Services{service, env.workspace, env.clipboard, Scheduler::main(),
                                                               [](std::string_view, double, std::string_view) {}});
     bench::PaintProbe probe(pane->webView().webView());
     env.window->set_child(*pane);
@@ -289,7 +295,7 @@ void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::stri
             ? DocumentRenderService(Scheduler::main())
             : DocumentRenderService(Scheduler::main(), DocumentRenderService::renderMarkdownDocument);
     DocumentPane pane(path, AppearanceMode::automatic,
-                      DocumentPane::Services{service, env.workspace, Scheduler::main(),
+                      DocumentPane::Services{service, env.workspace, env.clipboard, Scheduler::main(),
                                              [](std::string_view, double, std::string_view) {}});
     bench::PaintProbe probe(pane.webView().webView());
     env.window->set_child(pane);

@@ -87,10 +87,10 @@ struct Window {
                                                 desktop.fileDialog, desktop.activeWindow);
         appearance = std::make_unique<AppearanceSettings>(preferences, AdwaitaAppearanceForBench());
         service = std::make_unique<DocumentRenderService>(Scheduler::main());
-        content =
-            std::make_unique<ContentView>(*nav, *appearance,
-                                          DocumentPane::Services{*service, desktop.workspace, Scheduler::main(),
-                                                                 [](std::string_view, double, std::string_view) {}});
+        content = std::make_unique<ContentView>(
+            *nav, *appearance,
+            DocumentPane::Services{*service, desktop.workspace, desktop.clipboard, Scheduler::main(),
+                                   [](std::string_view, double, std::string_view) {}});
         window = new Gtk::Window;
         window->set_default_size(1000, 700);
         window->set_child(*content);

@@ -42,7 +42,7 @@ protected:
     }
 
     DocumentPage& create() {
-        documentPage = std::make_unique<DocumentPage>(page, workspace, scheduler, test::testPage, view.html,
+        documentPage = std::make_unique<DocumentPage>(page, workspace, clipboard, scheduler, test::testPage, view.html,
                                                       view.baseURL, view.appearanceMode);
         documentPage->onActivated = [this] { ++activations; };
         return *documentPage;
@@ -75,6 +75,7 @@ protected:
     int activations = 0;
     test::RecordingPage page;
     test::FakeWorkspace workspace;
+    test::FakeClipboard clipboard;
     VirtualScheduler scheduler;
     std::unique_ptr<DocumentPage> documentPage;
 };
@@ -497,6 +498,7 @@ struct MessageCase {
     std::vector<std::string> opened;
     double scrollFraction;
     int activations;
+    std::vector<std::string> copied = {};
 };
 
 class DocumentPageMessageTest : public DocumentPageTest, public ::testing::WithParamInterface<MessageCase> {};
@@ -508,6 +510,7 @@ TEST_P(DocumentPageMessageTest, AnswersOnlyWellFormedMessages) {
     EXPECT_EQ(workspace.openedURLs, GetParam().opened);
     EXPECT_EQ(documentPage->scrollFraction(), GetParam().scrollFraction);
     EXPECT_EQ(activations, GetParam().activations);
+    EXPECT_EQ(clipboard.texts, GetParam().copied);
     EXPECT_THAT(page.takeCalls(), IsEmpty());
 }
 
@@ -577,6 +580,17 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"ScrollPositionNullIgnored", "scrollPosition", std::monostate{}, {}, 0.125, 0},
         MessageCase{"PaneActivatedNull", "paneActivated", std::monostate{}, {}, 0.125, 1},
         MessageCase{"PaneActivatedAnyBody", "paneActivated", std::string("anything"), {}, 0.125, 1},
+        // Code is copied exactly: white space, line ends, markup characters and all.
+        MessageCase{"CopyTextExactly",
+                    "copyText",
+                    std::string("\tint a = 1;  \r\n<b>&amp;</b> → ✓\n\n"),
+                    {},
+                    0.125,
+                    0,
+                    {"\tint a = 1;  \r\n<b>&amp;</b> → ✓\n\n"}},
+        MessageCase{"CopyTextEmpty", "copyText", std::string(), {}, 0.125, 0, {""}},
+        MessageCase{"CopyTextNumberIgnored", "copyText", 1.0, {}, 0.125, 0},
+        MessageCase{"CopyTextNullIgnored", "copyText", std::monostate{}, {}, 0.125, 0},
         MessageCase{"UnknownChannelIgnored", "somethingElse", std::string("https://example.com/"), {}, 0.125, 0}),
     test::CaseName());
 

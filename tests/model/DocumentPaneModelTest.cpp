@@ -70,8 +70,8 @@ protected:
     // Gives the pane a page that records its calls, as the pane's view does when it is built.
     // Returns the calls that made and attached the page.
     std::vector<std::string> attachPage() {
-        page = std::make_unique<DocumentPage>(recorded, workspace, scheduler, test::testPage, model->renderedHTML(),
-                                              model->renderedFolder(), model->appearanceMode());
+        page = std::make_unique<DocumentPage>(recorded, workspace, clipboard, scheduler, test::testPage,
+                                              model->renderedHTML(), model->renderedFolder(), model->appearanceMode());
         model->attachPage(page.get());
         page->didFinishNavigation();
         return recorded.takeCalls();
@@ -114,6 +114,7 @@ protected:
     std::unique_ptr<DocumentPaneModel> model;
     test::RecordingPage recorded;
     test::FakeWorkspace workspace;
+    test::FakeClipboard clipboard;
     std::unique_ptr<DocumentPage> page;
     std::vector<Metric> metrics;
     int changes = 0;
@@ -361,6 +362,45 @@ TEST_F(DocumentPaneModelTest, TheFirstRenderOfAnotherDocumentAlwaysReplacesThePa
     p.setURL(empty);
     finishRender();
     EXPECT_EQ(p.renderedHTML(), "<p></p>");
+}
+
+TEST_F(DocumentPaneModelTest, KeepsTheFrontMatterTitleOfTheDocumentItShows) {
+    writeFile(a, "---\ntitle: Alpha <Notes>\n---\nalpha");
+    writeFile(b, "---\ntitle: Beta\n---\nbeta");
+    DocumentPaneModel& p = pane(a);
+    int titleChanges = 0;
+    p.titleChanged().connect([&] { ++titleChanges; });
+    EXPECT_EQ(p.title(), "");
+    p.appear();
+    finishRender();
+    EXPECT_EQ(p.title(), "Alpha <Notes>");  // plain text: the header bar shows it as it is
+    EXPECT_EQ(titleChanges, 1);
+
+    // A save with the same title leaves it; a failure keeps it, as it keeps the text.
+    writeFile(a, "---\ntitle: Alpha <Notes>\n---\nalpha, saved");
+    fileEvents();
+    EXPECT_EQ(titleChanges, 1);
+    fs::remove(a);
+    fileEvents();
+    scheduler.advance(DocumentPaneModel::saveGrace);
+    finishRender();
+    ASSERT_TRUE(p.hadRenderFailure());
+    EXPECT_EQ(p.title(), "Alpha <Notes>");
+
+    // Another document: no title until its own render, then its own.
+    p.setURL(b);
+    EXPECT_EQ(p.title(), "");
+    finishRender();
+    EXPECT_EQ(p.title(), "Beta");
+
+    // A save that drops the front matter drops the title; so does one whose front matter has none.
+    writeFile(b, "beta without a title");
+    fileEvents();
+    EXPECT_EQ(p.title(), "");
+    writeFile(b, "---\nauthor: B\n---\nbeta");
+    fileEvents();
+    EXPECT_EQ(p.title(), "");
+    EXPECT_EQ(titleChanges, 4);
 }
 
 TEST_F(DocumentPaneModelTest, LeavingTheViewDropsTheRenderAndTheWatcher) {

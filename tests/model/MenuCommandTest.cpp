@@ -108,7 +108,7 @@ TEST_F(MenuCommandTest, EveryCommandHasItsRowAndAName) {
 
 TEST_F(MenuCommandTest, PrintAsksTheActivePageAndNothingElse) {
     test::RecordingPage recorded;
-    DocumentPage page(recorded, workspace, scheduler, test::testPage, SharedText("<p>a</p>"), "/tmp",
+    DocumentPage page(recorded, workspace, clipboard, scheduler, test::testPage, SharedText("<p>a</p>"), "/tmp",
                       AppearanceMode::automatic);
     recorded.takeCalls();
     nav.open("/tmp/a.md");

@@ -48,7 +48,7 @@ protected:
     }
 
     DocumentPane::Services services() {
-        return {service, workspace, Scheduler::main(), [](std::string_view, double, std::string_view) {}};
+        return {service, workspace, clipboard, Scheduler::main(), [](std::string_view, double, std::string_view) {}};
     }
     // Shows content in a window and waits for the primary pane's page to hold text.
     void showAndWaitFor(ContentView& content, const std::string& text) {
@@ -105,6 +105,35 @@ TEST_F(ContentViewTest, FollowsTheNavigationStateFromEmptyToDocumentsAndBack) {
     nav.closeActive();
     EXPECT_EQ(content.primaryPane(), nullptr);
     EXPECT_EQ(content.titleLabel().get_text(), "Inkwarden");
+    page.reset();
+}
+
+// A document whose front matter has a title is named by it in the header bar, in either pane,
+// once it has rendered; the timeline keeps the file name.
+TEST_F(ContentViewTest, TheHeaderNamesADocumentByItsFrontMatterTitle) {
+    writeFile(first, "---\ntitle: <b>First</b> & Foremost\n---\n\nThe first document.\n");
+    writeFile(second, "---\ntitle: Second Thoughts\n---\n\nThe second document.\n");
+    ContentView content(nav, appearance, services());
+    nav.open(first);
+    EXPECT_EQ(content.titleLabel().get_text(), "first");  // until the render says otherwise
+    showAndWaitFor(content, "The first document.");
+    ASSERT_TRUE(test::iterateMainLoopUntil([&] { return content.titleLabel().get_text() != "first"; },
+                                           std::chrono::seconds(10)));
+    EXPECT_EQ(content.titleLabel().get_text(), "<b>First</b> & Foremost");
+    EXPECT_FALSE(content.titleLabel().get_use_markup());
+    EXPECT_EQ(content.sidebar().row(first.native())->nameLabel().get_text(), "first");
+
+    nav.setLastSplitURL(second);
+    nav.openSplit();
+    EXPECT_EQ(content.splitTitleLabel().get_text(), "second");
+    ASSERT_TRUE(test::iterateMainLoopUntil([&] { return content.splitTitleLabel().get_text() == "Second Thoughts"; },
+                                           std::chrono::seconds(10)));
+    EXPECT_EQ(content.titleLabel().get_text(), "<b>First</b> & Foremost");
+
+    // A save without front matter gives the file name back.
+    writeFile(first, "The first document, untitled.\n");
+    EXPECT_TRUE(test::iterateMainLoopUntil([&] { return content.titleLabel().get_text() == "first"; },
+                                           std::chrono::seconds(10)));
     page.reset();
 }
 
@@ -409,7 +438,7 @@ TEST_F(ContentViewTest, CopyConfirmsForOneAndAHalfSecondsFromTheLastPress) {
     VirtualScheduler virtualTime;
     DocumentPane::Services onVirtualTime = services();
     ContentView content(nav, appearance,
-                        {onVirtualTime.renderService, workspace, virtualTime, onVirtualTime.recordMetric});
+                        {onVirtualTime.renderService, workspace, clipboard, virtualTime, onVirtualTime.recordMetric});
     EXPECT_FALSE(content.copyButton().get_sensitive());
     nav.open(first);
     EXPECT_TRUE(content.copyButton().get_sensitive());

@@ -44,10 +44,10 @@ protected:
 
     void open(const fs::path& url) { open(url, service); }
     void open(const fs::path& url, DocumentRenderService& renderService) {
-        pane =
-            std::make_unique<DocumentPane>(url, AppearanceMode::automatic,
-                                           DocumentPane::Services{renderService, workspace, Scheduler::main(),
-                                                                  [](std::string_view, double, std::string_view) {}});
+        pane = std::make_unique<DocumentPane>(
+            url, AppearanceMode::automatic,
+            DocumentPane::Services{renderService, workspace, clipboard, Scheduler::main(),
+                                   [](std::string_view, double, std::string_view) {}});
         page = std::make_unique<WebViewFixture>(GTK_WIDGET(pane->gobj()), pane->webView().webView());
     }
 
@@ -62,6 +62,7 @@ protected:
     TemporaryDirectory directory;
     const fs::path document = directory / "notes" / "document.md";
     test::FakeWorkspace workspace;
+    test::FakeClipboard clipboard;
     DocumentRenderService service{Scheduler::main()};
     std::unique_ptr<DocumentPane> pane;
     std::unique_ptr<WebViewFixture> page;
@@ -161,7 +162,7 @@ TEST_F(DocumentPaneTest, APrintRequestGoesWithItsPane) {
     writeFile(document, "# Printing\n");
     auto gone =
         std::make_unique<DocumentPane>(document, AppearanceMode::automatic,
-                                       DocumentPane::Services{service, workspace, Scheduler::main(),
+                                       DocumentPane::Services{service, workspace, clipboard, Scheduler::main(),
                                                               [](std::string_view, double, std::string_view) {}});
     gone->page().print();
     gone.reset();

@@ -21,7 +21,7 @@ protected:
 
     void show(const std::string& html) {
         widget = std::make_unique<MarkdownWebViewWidget>(SharedText(html), std::nullopt, AppearanceMode::automatic,
-                                                         workspace, scheduler);
+                                                         workspace, clipboard, scheduler);
         page = std::make_unique<WebViewFixture>(GTK_WIDGET(widget->gobj()), widget->webView());
     }
     void showNext(const std::string& html) { widget->page().show(SharedText(html), std::nullopt); }
@@ -39,6 +39,7 @@ protected:
 
     VirtualScheduler scheduler;
     test::FakeWorkspace workspace;
+    test::FakeClipboard clipboard;
     std::unique_ptr<MarkdownWebViewWidget> widget;
     std::unique_ptr<WebViewFixture> page;
 };

@@ -585,12 +585,14 @@ protected:
         rightAfterUpdate = result.json;
     }
 
-    // The fragment highlighted in one pass, away from the page.
+    // The fragment highlighted in one pass, away from the page, and readied as the page readies
+    // new content (copy buttons).
     std::string highlightedInOnePass() {
         return page
             .callAsync(
                 "var box = document.createElement('div'); box.innerHTML = html;"
                 " box.querySelectorAll('pre code').forEach(function (b) { hljs.highlightElement(b); });"
+                " Inkwarden.content.preparers.forEach(function (prepare) { prepare(box); });"
                 " return box.innerHTML;",
                 {{"html", fragment}})
             .json;
@@ -695,6 +697,200 @@ TEST_F(PageScriptTest, FailedImagesShowTheirAltTextAndEmptyTablesNothing) {
     page.waitFor("errors === 1");
     page.evaluate("document.getElementById('again').dispatchEvent(new Event('load'))");
     EXPECT_EQ(page.evaluate("getComputedStyle(document.getElementById('again')).content"), "\"normal\"");
+}
+
+// Every code block, captioned or bare, and one that arrives with later content, gets a copy button
+// that shows on hover and focus, copies the code's text exactly through the host and says so for a
+// moment; Space and Return on it copy too, and do not page down.
+TEST_F(PageScriptTest, CodeBlocksCopyTheirTextExactly) {
+    const std::string captioned = "def hello():\n\tprint(\"<world> & all\")  \n";
+    page.loadPage(std::string(pinnedLayout)
+                  + "<figure class=\"code-block\"><figcaption class=\"code-caption\">hello.py</figcaption>"
+                    "<pre><code class=\"language-python\">def hello():\n\tprint(&quot;&lt;world&gt; &amp; all&quot;)  \n"
+                    "</code></pre></figure>"
+                    "<pre><code>plain\n\n  indented</code></pre><div style=\"height:3000px\"></div>");
+    page.installPageClock();
+    const char* buttons = "document.querySelectorAll('pre > button.code-copy')";
+    ASSERT_EQ(page.evaluateNumber(std::string(buttons) + ".length"), 2);
+    EXPECT_EQ(page.evaluate(std::string("Array.prototype.map.call(") + buttons
+                            + ", function (b) { return [b.getAttribute('aria-label'), b.textContent,"
+                              " getComputedStyle(b).opacity]; })"),
+              R"([["Copy code","","0"],["Copy code","","0"]])");
+    // The button adds no text: the code's text, and so find and copy, stay as they were.
+    EXPECT_EQ(page.evaluateString("document.querySelector('figure pre').textContent"), captioned);
+
+    page.clearMessages();
+    page.click("figure button.code-copy");
+    page.flushMessages();
+    EXPECT_EQ(page.messagesOn("copyText"), std::vector<std::string>{json(captioned).dump()});
+    const char* first = "document.querySelector('figure button.code-copy')";
+    EXPECT_EQ(page.evaluate(std::string("[") + first + ".getAttribute('aria-label'), getComputedStyle(" + first
+                            + ", '::after').content, getComputedStyle(" + first + ").opacity]"),
+              R"(["Copied","\"Copied\"","1"])");
+    page.advancePageClock(1499ms);
+    EXPECT_EQ(page.evaluateString(std::string(first) + ".getAttribute('aria-label')"), "Copied");
+    page.advancePageClock(1ms);
+    EXPECT_EQ(page.evaluateString(std::string(first) + ".getAttribute('aria-label')"), "Copy code");
+
+    // From the keyboard: the focused button shows and takes Space and Return itself.
+    const char* bare = "document.querySelectorAll('pre > button.code-copy')[1]";
+    for (const char* key : {"space", "Return"}) {
+        SCOPED_TRACE(key);
+        page.clearMessages();
+        page.evaluate(std::string(bare) + ".focus()");
+        EXPECT_EQ(page.evaluate(std::string("getComputedStyle(") + bare + ").opacity"), "\"1\"");
+        page.pressKey(key);
+        page.waitForMessages("copyText", 1);
+        EXPECT_EQ(page.messagesOn("copyText"), std::vector<std::string>{"\"plain\\n\\n  indented\""});
+        EXPECT_EQ(page.waitForScrollToSettle(), 0);
+    }
+
+    // Content replaced or appended later has its buttons too.
+    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", "<pre><code>new</code></pre>"}}).ok);
+    EXPECT_EQ(page.evaluateNumber(std::string(buttons) + ".length"), 1);
+    ASSERT_TRUE(page.callAsync("appendContent(html, cuts); finishContent();",
+                               {{"html", "<p>more</p><pre><code>appended</code></pre>"}, {"cuts", "11"}})
+                    .ok);
+    EXPECT_EQ(page.evaluateNumber(std::string(buttons) + ".length"), 2);
+}
+
+// The notes of a footnote section as the renderer writes them: a reference made twice, another
+// once, and a note whose text spells out markup.
+const std::string footnotesPage =
+    "<p id=\"plain\">Text<sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1\" data-footnote-ref>1</a></sup>"
+    " again<sup class=\"footnote-ref\"><a href=\"#fn-1\" id=\"fnref-1-2\" data-footnote-ref>1</a></sup>"
+    " and<sup class=\"footnote-ref\"><a href=\"#fn-%3Cb%3E\" id=\"fnref-%3Cb%3E\" data-footnote-ref>2</a></sup></p>"
+    "<section class=\"footnotes\" data-footnotes>\n<ol>\n"
+    "<li id=\"fn-1\">\n<p>The <strong>first</strong> note. <a href=\"#fnref-1\" class=\"footnote-backref\""
+    " data-footnote-backref data-footnote-backref-idx=\"1\" aria-label=\"Back to reference 1\">↩</a>"
+    " <a href=\"#fnref-1-2\" class=\"footnote-backref\" data-footnote-backref data-footnote-backref-idx=\"1-2\""
+    " aria-label=\"Back to reference 1-2\">↩<sup class=\"footnote-ref\">2</sup></a></p>\n</li>\n"
+    "<li id=\"fn-&lt;b&gt;\">\n<p>&lt;img src=x onerror=\"window.ran = 1\"&gt; <a href=\"#fnref-%3Cb%3E\""
+    " class=\"footnote-backref\" data-footnote-backref data-footnote-backref-idx=\"2\""
+    " aria-label=\"Back to reference 2\">↩</a></p>\n</li>\n</ol>\n</section>\n";
+
+// What the popover shows: its text, trimmed, with whether it holds an image, an id or a
+// back-reference, and the id of the reference it describes; null without a popover.
+constexpr const char* popoverState =
+    "(function () { var p = document.querySelector('.footnote-popover');"
+    " if (!p) return null;"
+    " var described = document.querySelector('[aria-describedby=\"' + p.id + '\"]');"
+    " return [p.textContent.trim(), p.getAttribute('role'), p.querySelector('strong') !== null,"
+    " p.querySelector('img, [id], .footnote-backref') !== null, described ? described.id : null]; })()";
+
+TEST_F(PageScriptTest, FootnoteReferencesShowTheirNoteInAPopover) {
+    page.loadPage(footnotesPage);
+    page.installPageClock();
+    const auto hover = [&](const std::string& selector) {
+        page.evaluate("document.querySelector('" + selector
+                      + "').dispatchEvent(new MouseEvent('mouseover', { bubbles: true }))");
+    };
+    hover("#fnref-1-2");
+    EXPECT_EQ(page.evaluate(popoverState), R"(["The first note.","tooltip",true,false,"fnref-1-2"])");
+    // Moving on into the popover keeps it; leaving for the text takes it away after a moment.
+    hover("#plain");
+    hover(".footnote-popover strong");
+    page.advancePageClock(1000ms);
+    EXPECT_NE(page.evaluate(popoverState), "null");
+    hover("#plain");
+    page.advancePageClock(149ms);
+    EXPECT_NE(page.evaluate(popoverState), "null");
+    page.advancePageClock(1ms);
+    EXPECT_EQ(page.evaluate(popoverState), "null");
+
+    // The keyboard: focus shows the note, here one whose text spells out markup, as text; Escape
+    // takes it away.
+    page.evaluate("document.getElementById('fnref-%3Cb%3E').focus()");
+    EXPECT_EQ(page.evaluate(popoverState),
+              R"(["<img src=x onerror=\"window.ran = 1\">","tooltip",false,false,"fnref-%3Cb%3E"])");
+    page.pressKey("Escape");
+    EXPECT_EQ(page.evaluate(popoverState), "null");
+    EXPECT_EQ(page.evaluate("typeof window.ran"), "\"undefined\"");
+    // Only the page's own ids: the notes were copied without theirs.
+    EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('[id=\"fn-1\"]').length"), 1);
+}
+
+// A long document's notes may still wait to be appended when a reference is hovered: the note
+// comes from the waiting part, which is then appended from what was parsed.
+TEST_F(PageScriptTest, AFootnoteStillWaitingToBeAppendedShowsAllTheSame) {
+    page.loadPage("<p>start</p>");
+    const std::string html =
+        "<p id=\"early\">Early<sup class=\"footnote-ref\"><a href=\"#fn-late\" id=\"fnref-late\""
+        " data-footnote-ref>1</a></sup></p><p>middle</p>"
+        "<section class=\"footnotes\" data-footnotes><ol><li id=\"fn-late\"><p>A late note.</p>"
+        "</li></ol></section>";
+    const std::string cuts = std::to_string(html.find("<p>middle")) + "," + std::to_string(html.find("<section"));
+    ASSERT_TRUE(page.callAsync("updateContent(''); Inkwarden.content.sliceMs = 0; appendContent(html, cuts);"
+                               " Inkwarden.content.appendSlice(Inkwarden.content.generation);"
+                               " document.getElementById('fnref-late').dispatchEvent("
+                               "new MouseEvent('mouseover', { bubbles: true }));"
+                               " return Inkwarden.content.pending !== null;",
+                               {{"html", html}, {"cuts", cuts}})
+                    .json
+                == "true");
+    EXPECT_EQ(page.evaluate(popoverState), R"(["A late note.","tooltip",false,false,"fnref-late"])");
+    page.evaluate("finishContent()");
+    EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#content [id=\"fn-late\"]').length"), 1);
+}
+
+// A picture with a variant for the dark appearance shows the variant of the page's theme, forced
+// or followed; a source whose query asks more than the colour scheme is left to the engine.
+TEST_F(PageScriptTest, PicturesFollowTheForcedTheme) {
+    // Addresses without spaces: a space ends a candidate's address in srcset.
+    const std::string light =
+        "data:image/svg+xml,%3Csvg%20xmlns='http://www.w3.org/2000/svg'%20width='10'%20height='10'/%3E";
+    const std::string dark =
+        "data:image/svg+xml,%3Csvg%20xmlns='http://www.w3.org/2000/svg'%20width='20'%20height='10'/%3E";
+    const std::string picture = "<picture><source id=\"dark\" media=\"(prefers-color-scheme: dark)\" srcset=\"" + dark
+                                + "\"><source id=\"light\" media=\" ( PREFERS-COLOR-SCHEME:light )\" srcset=\""
+                                + light + "\"><img id=\"img\" src=\"" + light + "\" alt=\"logo\"></picture>"
+                                + "<picture><source id=\"mixed\" media=\"(prefers-color-scheme: dark) and"
+                                  " (min-width: 1px)\" srcset=\""
+                                + dark + "\"><img src=\"" + light + "\" alt=\"\"></picture>";
+    page.loadPage(picture, " data-theme=\"dark\"");
+    const char* media =
+        "['dark', 'light', 'mixed'].map(function (id) {"
+        " return document.getElementById(id).getAttribute('media'); })";
+    EXPECT_EQ(page.evaluate(media), R"js(["all","not all","(prefers-color-scheme: dark) and (min-width: 1px)"])js");
+    page.waitFor("document.getElementById('img').currentSrc === " + json(dark).dump());
+
+    page.evaluate("setTheme('light')");
+    EXPECT_EQ(page.evaluate(media), R"js(["not all","all","(prefers-color-scheme: dark) and (min-width: 1px)"])js");
+    page.waitFor("document.getElementById('img').currentSrc === " + json(light).dump());
+
+    // Following the desktop again, each source has its own query back.
+    page.evaluate("setTheme(null)");
+    EXPECT_EQ(page.evaluate(media), R"js(["(prefers-color-scheme: dark)"," ( PREFERS-COLOR-SCHEME:light )",)js"
+                                    R"js("(prefers-color-scheme: dark) and (min-width: 1px)"])js");
+
+    // New content takes the forced theme at once.
+    page.evaluate("setTheme('dark')");
+    ASSERT_TRUE(page.callAsync("updateContent(html);", {{"html", picture}}).ok);
+    EXPECT_EQ(page.evaluate(media), R"js(["all","not all","(prefers-color-scheme: dark) and (min-width: 1px)"])js");
+}
+
+// A focused <summary> opens and closes its <details> with Space and Return; the reading keys
+// leave them to it.
+TEST_F(PageScriptTest, SummariesOpenAndCloseWithTheKeyboard) {
+    page.loadPage(std::string(pinnedLayout)
+                  + "<details id=\"more\"><summary id=\"summary\">More</summary><p>Hidden.</p></details>"
+                    "<div style=\"height:6000px\"></div>");
+    page.evaluate("document.getElementById('summary').focus()");
+    ASSERT_EQ(page.evaluateString("document.activeElement.id"), "summary");
+    struct Row {
+        const char* key;
+        bool open;
+    };
+    for (const Row& row : {Row{"space", true}, Row{"space", false}, Row{"Return", true}, Row{"Return", false}}) {
+        SCOPED_TRACE(row.key);
+        PageEvent event = page.pressKey(row.key);
+        EXPECT_FALSE(event.defaultPrevented);
+        page.waitFor(std::string("document.getElementById('more').open === ") + (row.open ? "true" : "false"));
+        EXPECT_EQ(page.waitForScrollToSettle(), 0);
+    }
+    // The other reading keys still read.
+    EXPECT_TRUE(page.pressKey("j").defaultPrevented);
+    page.waitFor("window.scrollY === 60");
 }
 
 TEST_F(PageScriptTest, DocumentMarkupRunsNoScript) {

@@ -115,7 +115,8 @@ WebViewFixture::WebViewFixture(Options opts)
     : options(std::move(opts)),
       channels{{this, PageInterface::messageChannels[0]},
                {this, PageInterface::messageChannels[1]},
-               {this, PageInterface::messageChannels[2]}} {
+               {this, PageInterface::messageChannels[2]},
+               {this, PageInterface::messageChannels[3]}} {
     ensureDisplay();
 
     contentManager.reset(webkit_user_content_manager_new());
@@ -154,7 +155,8 @@ WebViewFixture::WebViewFixture(GtkWidget* content, WebKitWebView* webView, Optio
     : options(std::move(opts)),
       channels{{this, PageInterface::messageChannels[0]},
                {this, PageInterface::messageChannels[1]},
-               {this, PageInterface::messageChannels[2]}},
+               {this, PageInterface::messageChannels[2]},
+               {this, PageInterface::messageChannels[3]}},
       view(webView) {
     ensureDisplay();
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InkwardenApp/Model/Page/PageInterface.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 
 #include <chrono>
@@ -159,7 +160,7 @@ private:
     };
 
     Options options;
-    Channel channels[3];
+    Channel channels[PageInterface::messageChannels.size()];
     GtkWindow* windowWidget = nullptr;
     WebKitWebView* view = nullptr;
     GLibPtr<WebKitUserContentManager> contentManager;

@@ -68,6 +68,8 @@ void DocumentPaneModel::setURL(std::filesystem::path url) {
     if (page_) page_->startAtTop();
     currentText_.reset();
     hadRenderFailure_ = false;
+    // The header names the new file until its own render says otherwise.
+    setTitle(std::string());
     // Without content yet, the next page starts in the new document's folder.
     if (renderedHTML_.empty()) renderedURL_ = url_;
     showRendered();
@@ -128,6 +130,12 @@ void DocumentPaneModel::showRendered() {
     changed_.emit();
 }
 
+void DocumentPaneModel::setTitle(std::string title) {
+    if (title == title_) return;
+    title_ = std::move(title);
+    titleChanged_.emit();
+}
+
 void DocumentPaneModel::scheduleRender(std::string_view context) {
     renderTask_.reset();
     const std::uint64_t generation = ++renderGeneration_;
@@ -177,6 +185,7 @@ void DocumentPaneModel::apply(const DocumentRenderResult& result, const std::fil
         return;
     }
     const RenderedDocument& document = result.document();
+    setTitle(document.title.value_or(std::string()));
     // The first render of a document always replaces the page: an empty document, or one whose
     // text equals the previous document's, would otherwise keep showing the previous page.
     const bool replace = hadRenderFailure_ || renderedHTML_.empty() || !currentText_ || document.text != *currentText_;

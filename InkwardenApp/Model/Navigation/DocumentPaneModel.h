@@ -83,6 +83,10 @@ public:
     // The Markdown text of the last successful render of this document; empty after a change of url.
     const std::string& currentText() const { return currentText_ ? currentText_->str() : empty_; }
     bool hadRenderFailure() const { return hadRenderFailure_; }
+    // The title the front matter of this document gave at its last successful render, for the
+    // header bar to name it by; empty without one and after a change of url. A failure keeps it,
+    // as it keeps currentText: the document is still the one it names.
+    const std::string& title() const { return title_; }
     std::uint64_t renderGeneration() const { return renderGeneration_; }
     bool isWatching() const { return fileWatcher_ != nullptr; }
     bool isRendering() const { return renderTask_.has_value(); }
@@ -101,6 +105,8 @@ public:
     sigc::signal<void()>& changed() { return changed_; }
     // Emitted when the find field should take the keyboard focus.
     sigc::signal<void()>& focusFindField() { return focusFindField_; }
+    // Emitted when title changes.
+    sigc::signal<void()>& titleChanged() { return titleChanged_; }
 
 private:
     void scheduleRender(std::string_view context);
@@ -110,6 +116,7 @@ private:
     bool isSaveInProgress(const DocumentRenderResult& result, std::string_view context) const;
     // Hands what the page should show to the page, if there is one, and tells the view.
     void showRendered();
+    void setTitle(std::string title);
 
     std::filesystem::path url_;
     AppearanceMode appearanceMode_;
@@ -126,6 +133,7 @@ private:
     std::filesystem::path renderedURL_;      // the document renderedHTML came from
     std::optional<SharedText> currentText_;  // none until this document has rendered once
     bool hadRenderFailure_ = false;
+    std::string title_;
     std::unique_ptr<FileWatcher> fileWatcher_;
     std::optional<RenderRequest> renderTask_;
     ScheduledTask saveGraceTask_;  // a look again once a save in progress should have ended
@@ -134,6 +142,7 @@ private:
 
     sigc::signal<void()> changed_;
     sigc::signal<void()> focusFindField_;
+    sigc::signal<void()> titleChanged_;
     static inline const std::string empty_;
 };
 

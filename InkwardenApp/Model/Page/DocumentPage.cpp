@@ -104,10 +104,12 @@ std::string shortestDecimal(double value) {
     return text;
 }
 
-DocumentPage::DocumentPage(WebPage& page, Workspace& workspace, Scheduler& scheduler, PageBuilder buildPage,
-                           SharedText html, std::optional<std::filesystem::path> folder, AppearanceMode mode)
+DocumentPage::DocumentPage(WebPage& page, Workspace& workspace, Clipboard& clipboard, Scheduler& scheduler,
+                           PageBuilder buildPage, SharedText html, std::optional<std::filesystem::path> folder,
+                           AppearanceMode mode)
     : page_(page),
       workspace_(workspace),
+      clipboard_(clipboard),
       scheduler_(scheduler),
       buildPage_(std::move(buildPage)),
       shown_(std::move(html)),
@@ -321,6 +323,8 @@ void DocumentPage::didReceiveScriptMessage(std::string_view channel, const Scrip
         if (const auto* fraction = std::get_if<double>(&body)) scrollFraction_ = *fraction;
     } else if (channel == PageInterface::paneActivatedChannel) {
         if (onActivated) onActivated();
+    } else if (channel == PageInterface::copyTextChannel) {
+        if (const auto* text = std::get_if<std::string>(&body)) clipboard_.setText(*text);
     }
 }
 

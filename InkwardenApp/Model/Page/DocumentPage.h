@@ -3,6 +3,7 @@
 #include "InkwardenApp/Model/Navigation/AppearanceSettings.h"
 #include "InkwardenApp/Model/Page/ContentPlan.h"
 #include "InkwardenApp/Model/Rendering/SharedText.h"
+#include "InkwardenApp/Platform/Clipboard.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WebPage.h"
 #include "InkwardenApp/Platform/Workspace.h"
@@ -73,8 +74,8 @@ public:
     // Starts the first whole-page load into page: html, whose relative links and images resolve in
     // folder, in the appearance mode. Links go to workspace; the delayed scroll restores run on
     // scheduler.
-    DocumentPage(WebPage& page, Workspace& workspace, Scheduler& scheduler, PageBuilder buildPage, SharedText html,
-                 std::optional<std::filesystem::path> folder, AppearanceMode mode);
+    DocumentPage(WebPage& page, Workspace& workspace, Clipboard& clipboard, Scheduler& scheduler, PageBuilder buildPage,
+                 SharedText html, std::optional<std::filesystem::path> folder, AppearanceMode mode);
     DocumentPage(const DocumentPage&) = delete;
     DocumentPage& operator=(const DocumentPage&) = delete;
 
@@ -166,6 +167,7 @@ private:
 
     WebPage& page_;
     Workspace& workspace_;
+    Clipboard& clipboard_;
     Scheduler& scheduler_;
     PageBuilder buildPage_;
 

@@ -42,10 +42,12 @@ inline constexpr std::array<const char*, 12> functionNames = {
 inline constexpr const char* openURLChannel = "openURL";
 inline constexpr const char* scrollPositionChannel = "scrollPosition";
 inline constexpr const char* paneActivatedChannel = "paneActivated";
+// A code block's copy button: the string body goes on the clipboard.
+inline constexpr const char* copyTextChannel = "copyText";
 
 // Every channel, in the order the web view registers them.
-inline constexpr std::array<const char*, 3> messageChannels = {openURLChannel, scrollPositionChannel,
-                                                               paneActivatedChannel};
+inline constexpr std::array<const char*, 4> messageChannels = {openURLChannel, scrollPositionChannel,
+                                                               paneActivatedChannel, copyTextChannel};
 
 // The class of the find's marks, and the one that the current match carries besides it.
 inline constexpr const char* findHighlightClass = "find-highlight";

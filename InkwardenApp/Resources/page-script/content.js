@@ -19,8 +19,27 @@
         // milliseconds.
         sliceMaxMs: 200,
         sliceEnd: 0,      // when the previous slice ended
-        received: []      // the pieces of the next append's html that came ahead of it
+        received: [],     // the pieces of the next append's html that came ahead of it
+        // Functions that ready new content for the page (buttons, theme-following pictures),
+        // each called with a node that holds it before it joins the page.
+        preparers: []
     };
+
+    // Registers preparer and readies the content already there with it: the first screen comes
+    // in the page itself, before this script runs.
+    content.addPreparer = function (preparer) {
+        content.preparers.push(preparer);
+        var target = element();
+        if (target) {
+            preparer(target);
+        }
+    };
+
+    function prepare(root) {
+        for (var i = 0; i < content.preparers.length; i++) {
+            content.preparers[i](root);
+        }
+    }
 
     function element() {
         return document.getElementById('content');
@@ -55,6 +74,7 @@
         var headingsMain = fragment.querySelectorAll('h1, h2');
         var code = typeof hljs !== 'undefined'
             ? Inkwarden.highlighting.notHighlighted(fragment.querySelectorAll('pre code')) : [];
+        prepare(fragment);
         target.appendChild(fragment);
         Inkwarden.appendAll(Inkwarden.headings.all, headingsAll);
         Inkwarden.appendAll(Inkwarden.headings.main, headingsMain);
@@ -228,6 +248,7 @@
         dropPendingContent();
         var target = element();
         target.innerHTML = html;
+        prepare(target);
         if (typeof hljs !== 'undefined') {
             Inkwarden.highlighting.highlightCode(target);
         }
@@ -260,6 +281,7 @@
         // content's children would be, and nothing in them runs.
         var holder = document.createElement(target.localName);
         holder.innerHTML = html;
+        prepare(holder);
         while (holder.firstChild) {
             target.insertBefore(holder.firstChild, following);
         }

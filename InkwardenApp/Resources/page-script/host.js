@@ -45,6 +45,7 @@ function setTheme(theme) {
     } else {
         document.documentElement.removeAttribute('data-theme');
     }
+    Inkwarden.pictures.followTheme();
 }
 
 function restoreScroll(pct) {

@@ -55,9 +55,21 @@
         return null;
     }
 
+    // Whether the focused element answers key itself: a field takes every key, a button or a
+    // <summary> (which opens and closes its <details>) Space and Return; other keys still read.
+    function answeredByTarget(target, key) {
+        if (!(target instanceof Element)) {
+            return false;
+        }
+        var tag = target.localName;
+        if (tag === 'input' || tag === 'textarea' || tag === 'select' || target.isContentEditable) {
+            return true;
+        }
+        return (tag === 'button' || tag === 'summary') && (key === ' ' || key === 'Enter');
+    }
+
     document.addEventListener('keydown', function (e) {
-        var tag = e.target && e.target.tagName;
-        if (tag === 'INPUT' || tag === 'TEXTAREA' || e.metaKey || e.ctrlKey || e.altKey) {
+        if (answeredByTarget(e.target, e.key) || e.metaKey || e.ctrlKey || e.altKey) {
             return;
         }
         var binding = bindingOf(e);

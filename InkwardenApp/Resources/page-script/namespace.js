@@ -3,8 +3,8 @@
 // lists them, and the host follows it with the reading keys of its table of shortcuts
 // (Inkwarden.keys.bind). Everything lives in the one object Inkwarden, a member for each concern;
 // the only other globals are the functions the host calls (host.js), which
-// InkwardenApp/Model/Page/PageInterface.h names. The host hears back only through the three message
-// handlers "openURL", "paneActivated" and "scrollPosition".
+// InkwardenApp/Model/Page/PageInterface.h names. The host hears back only through the message
+// handlers "openURL", "paneActivated", "scrollPosition" and "copyText".
 var Inkwarden = {};
 
 (function () {

@@ -157,7 +157,8 @@ struct MarkdownWebViewWidget::Signals {
 };
 
 MarkdownWebViewWidget::MarkdownWebViewWidget(SharedText html, std::optional<std::filesystem::path> folder,
-                                             AppearanceMode mode, Workspace& workspace, Scheduler& scheduler)
+                                             AppearanceMode mode, Workspace& workspace, Clipboard& clipboard,
+                                             Scheduler& scheduler)
     : Gtk::Box(Gtk::Orientation::VERTICAL), scheduler_(scheduler) {
     contentManager_.reset(webkit_user_content_manager_new());
     webkit_user_content_manager_add_script(contentManager_.get(), pageUserScript());
@@ -193,13 +194,13 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(SharedText html, std::optional<std:
     });
     signal_unmap().connect([this] { stopWatchingFocus(); });
 
-    page_ = std::make_unique<DocumentPage>(static_cast<WebPage&>(*this), workspace, scheduler, buildPage,
+    page_ = std::make_unique<DocumentPage>(static_cast<WebPage&>(*this), workspace, clipboard, scheduler, buildPage,
                                            std::move(html), std::move(folder), mode);
 
     // Registered after the page object exists, since a message may arrive as soon as a page runs.
-    const std::array<GCallback, 3> handlers = {G_CALLBACK(Signals::scriptMessage<0>),
-                                               G_CALLBACK(Signals::scriptMessage<1>),
-                                               G_CALLBACK(Signals::scriptMessage<2>)};
+    const std::array<GCallback, 4> handlers = {
+        G_CALLBACK(Signals::scriptMessage<0>), G_CALLBACK(Signals::scriptMessage<1>),
+        G_CALLBACK(Signals::scriptMessage<2>), G_CALLBACK(Signals::scriptMessage<3>)};
     for (std::size_t i = 0; i < PageInterface::messageChannels.size(); ++i) {
         webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
                                                                     PageInterface::messageChannels[i], nullptr);

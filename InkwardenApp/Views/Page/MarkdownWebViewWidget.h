@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InkwardenApp/Model/Page/DocumentPage.h"
+#include "InkwardenApp/Platform/Clipboard.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/WebPage.h"
@@ -19,14 +20,14 @@ typedef struct _WebKitUserScript WebKitUserScript;
 namespace inkwarden {
 
 // The web view of one document pane: a WebKitGTK view set up for the document page (highlighter
-// and page script at document end, the three message channels, no own background, no full screen,
+// and page script at document end, the message channels, no own background, no full screen,
 // a context menu without navigation), driven through its page object, which it reports to.
 class MarkdownWebViewWidget final : public Gtk::Box, private WebPage {
 public:
     // Creates the web view and starts the first load: html, from folder, in mode. Links leave
-    // through workspace; the page's delays run on scheduler.
+    // through workspace, copied code through clipboard; the page's delays run on scheduler.
     MarkdownWebViewWidget(SharedText html, std::optional<std::filesystem::path> folder, AppearanceMode mode,
-                          Workspace& workspace, Scheduler& scheduler = Scheduler::main());
+                          Workspace& workspace, Clipboard& clipboard, Scheduler& scheduler = Scheduler::main());
     ~MarkdownWebViewWidget() override;
 
     // The page object that shows content, finds, prints and sets the theme in this view.

@@ -11,6 +11,7 @@
 
 #include <gtkmm/droptarget.h>
 #include <gtkmm/gestureclick.h>
+#include <algorithm>
 
 namespace inkwarden {
 
@@ -289,6 +290,7 @@ std::unique_ptr<DocumentPane> ContentView::makePane(const fs::path& url, ActiveP
         if (nav_.activePane() != identity) nav_.setActivePane(identity);
     };
     model.onDismissFind = [this] { nav_.setShowFindBar(false); };
+    model.titleChanged().connect(sigc::mem_fun(*this, &ContentView::updateTitle));
     return pane;
 }
 
@@ -355,14 +357,24 @@ void ContentView::updateStrips() {
     setClass(splitStrip_, "active", nav_.showSplit() && nav_.activePane() == ActivePane::split);
 }
 
+// What the header bar calls the document at url: its front matter's title once its pane has
+// rendered one, on one line, its file name otherwise.
+std::string ContentView::documentName(DocumentPane* pane, const std::filesystem::path& url) {
+    if (!pane || pane->model().url() != url || pane->model().title().empty()) return displayBaseName(url.stem());
+    std::string title = pane->model().title();
+    std::replace_if(
+        title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    return title;
+}
+
 void ContentView::updateTitle() {
     const NavigationState::URL& url = nav_.currentURL();
     const bool split = url && nav_.showSplit();
-    primaryName_.set_text(url ? displayBaseName(url->stem()) : "Inkwarden");
+    primaryName_.set_text(url ? documentName(primaryPane_.get(), *url) : "Inkwarden");
     setClass(titleBox_, "window-title-empty", !url);
     titleBar_.set_visible(split);
     splitName_.set_visible(split);
-    if (split) splitName_.set_text(nav_.splitURL() ? displayBaseName(nav_.splitURL()->stem()) : "—");
+    if (split) splitName_.set_text(nav_.splitURL() ? documentName(splitPane_.get(), *nav_.splitURL()) : "—");
     setClass(primaryName_, "active-name", split && nav_.activePane() == ActivePane::primary);
     setClass(splitName_, "active-name", split && nav_.activePane() == ActivePane::split);
 }

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace inkwarden {
@@ -103,6 +104,7 @@ private:
     void updateLayout();
     void updateStrips();
     void updateTitle();
+    static std::string documentName(DocumentPane* pane, const std::filesystem::path& url);
     void updateToolbar();
     void updateSidebar();
     void updateHelpOverlay();

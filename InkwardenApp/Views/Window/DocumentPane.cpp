@@ -11,8 +11,8 @@
 
 namespace inkwarden {
 
-DocumentPane::Services DocumentPane::Services::shared(Workspace& workspace) {
-    return {DocumentRenderService::shared(), workspace, Scheduler::main(),
+DocumentPane::Services DocumentPane::Services::shared(Workspace& workspace, Clipboard& clipboard) {
+    return {DocumentRenderService::shared(), workspace, clipboard, Scheduler::main(),
             [](std::string_view metric, double ms, std::string_view context) {
                 PerformanceMetrics::shared().record(std::string(metric), ms, std::string(context));
             }};
@@ -29,8 +29,9 @@ DocumentPane::DocumentPane(std::filesystem::path url, AppearanceMode appearanceM
     buildFindBar();
     append(slide_);
 
-    webView_ = std::make_unique<MarkdownWebViewWidget>(model_.renderedHTML(), model_.renderedFolder(),
-                                                       model_.appearanceMode(), services.workspace, services.scheduler);
+    webView_ =
+        std::make_unique<MarkdownWebViewWidget>(model_.renderedHTML(), model_.renderedFolder(), model_.appearanceMode(),
+                                                services.workspace, services.clipboard, services.scheduler);
     webView_->set_vexpand(true);
     webView_->set_hexpand(true);
     append(*webView_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InkwardenApp/Model/Navigation/DocumentPaneModel.h"
+#include "InkwardenApp/Platform/Clipboard.h"
 #include "InkwardenApp/Platform/Scheduler.h"
 #include "InkwardenApp/Platform/Workspace.h"
 #include "InkwardenApp/Views/Page/MarkdownWebViewWidget.h"
@@ -28,11 +29,13 @@ public:
     struct Services {
         DocumentRenderService& renderService;
         Workspace& workspace;
+        Clipboard& clipboard;
         Scheduler& scheduler;
         DocumentPaneModel::MetricRecorder recordMetric;
 
-        // The shared render service and metrics on the main loop, with links going to workspace.
-        static Services shared(Workspace& workspace);
+        // The shared render service and metrics on the main loop, with links going to workspace
+        // and copied code to clipboard.
+        static Services shared(Workspace& workspace, Clipboard& clipboard);
     };
 
     DocumentPane(std::filesystem::path url, AppearanceMode appearanceMode, Services services);
