@@ -708,8 +708,18 @@ TEST_F(PageScriptTest, CodeBlocksCopyTheirTextExactly) {
                   + "<figure class=\"code-block\"><figcaption class=\"code-caption\">hello.py</figcaption>"
                     "<pre><code class=\"language-python\">def hello():\n\tprint(&quot;&lt;world&gt; &amp; all&quot;)  \n"
                     "</code></pre></figure>"
-                    "<pre><code>plain\n\n  indented</code></pre><div style=\"height:3000px\"></div>");
+                    "<pre><code>plain\n\n  indented</code></pre>"
+                    "<pre id=\"forged\"><code>x</code><button class=\"code-copy\">forged</button></pre>"
+                    "<div style=\"height:3000px\"></div>");
     page.installPageClock();
+    // A button the document wrote itself copies nothing, and does not stand in for the page's own.
+    page.clearMessages();
+    page.click("#forged > button");
+    page.flushMessages();
+    EXPECT_TRUE(page.messagesOn("copyText").empty());
+    EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('#forged > button').length"), 2);
+    page.evaluate("document.getElementById('forged').remove()");
+
     const char* buttons = "document.querySelectorAll('pre > button.code-copy')";
     ASSERT_EQ(page.evaluateNumber(std::string(buttons) + ".length"), 2);
     EXPECT_EQ(page.evaluate(std::string("Array.prototype.map.call(") + buttons

@@ -8,6 +8,8 @@
         confirmMs: 1500  // how long the button says "Copied"
     };
 
+    // The page's own buttons: a document may write a button of the same class into its code.
+    var buttons = new WeakSet();
     var copyLabel = 'Copy code';
     var copiedLabel = 'Copied';
 
@@ -17,7 +19,8 @@
     }
 
     function addButton(pre) {
-        if (pre.querySelector(':scope > button.code-copy')) {
+        var last = pre.lastElementChild;
+        if (last && buttons.has(last)) {
             return;
         }
         var button = document.createElement('button');
@@ -25,6 +28,7 @@
         button.className = 'code-copy';
         button.setAttribute('aria-label', copyLabel);
         button.title = copyLabel;
+        buttons.add(button);
         pre.appendChild(button);
     }
 
@@ -54,7 +58,7 @@
 
     document.addEventListener('click', function (e) {
         var button = e.target instanceof Element ? e.target.closest('button.code-copy') : null;
-        if (button && button.parentElement) {
+        if (button && buttons.has(button) && button.parentElement) {
             e.preventDefault();
             codeBlocks.copy(button);
         }
