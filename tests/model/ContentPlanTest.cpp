@@ -30,6 +30,9 @@ const std::string shortSave = "<h1>A</h1>\n<p>two</p>\n<p>end</p>\n";
 // Well past the size at which content is parted, and an opening of it that ends between blocks.
 const std::string longPage = paragraphs(6000);
 const std::string longOpening = longPage.substr(0, longPage.find("<p>Paragraph 100 "));
+// A page of a few paragraphs under a heading; the plan only views the fragments it is given.
+const std::string shortSection = "<h1>A</h1>\n" + paragraphs(10);
+const std::string longSection = "<h1>A</h1>\n" + paragraphs(6000, "Changed");
 
 struct PlanCase {
     const char* name;
@@ -78,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"ASaveSendsTheChangedBlocks", shows(shortPage), shortSave, Step::updateBlocks},
         PlanCase{"NoBlockKeptReplaces", shows("<p>a</p>\n"), "<p>b</p>\n", Step::replace},
         PlanCase{"UnsplittableReplaces", shows(shortPage), "<p>one</p>\n<xmp>x</xmp>\n<p>end</p>\n", Step::replace},
-        PlanCase{"ChangedBlocksAsLongAsAPartedDocumentReplace", shows("<h1>A</h1>\n" + paragraphs(10)),
-                 "<h1>A</h1>\n" + paragraphs(6000, "Changed"), Step::replace},
+        PlanCase{"ChangedBlocksAsLongAsAPartedDocumentReplace", shows(shortSection), longSection, Step::replace},
         PlanCase{"AnotherFolderLoadsAPageKeepingThePlace", with(shows(shortPage), false, true), shortPage,
                  Step::loadPage, true},
         PlanCase{"TheNoticeGivesWayToOtherContentOnANewPage", with(shows(shortPage), true, false), shortSave,
