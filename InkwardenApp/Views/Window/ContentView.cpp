@@ -335,13 +335,10 @@ DocumentPage* ContentView::activePage() {
 }
 
 void ContentView::routeFindBar() {
-    // Without a split the primary pane takes the find bar, even if the split were active.
-    const bool split = nav_.showSplit();
-    const auto routes = [&](ActivePane identity) { return nav_.activePane() == identity || !split; };
-    for (auto [pane, identity] :
-         {std::pair{primaryPane_.get(), ActivePane::primary}, std::pair{splitPane_.get(), ActivePane::split}}) {
-        if (!pane) continue;
-        pane->model().setShowFindBar(routes(identity) && nav_.showFindBar());
+    // The find bar shows in the active pane only: without a split, the primary pane.
+    DocumentPane* active = activePane();
+    for (DocumentPane* pane : {primaryPane_.get(), splitPane_.get()}) {
+        if (pane) pane->model().setShowFindBar(pane == active && nav_.showFindBar());
     }
 }
 
