@@ -12,7 +12,7 @@
 //     that document, taking turns;
 //   - the outline on a save of a document with 5,000 headings, one of them renamed: working out
 //     the headings, bringing the outline panel to them and marking the one in view, against the
-//     16 ms of a frame; and until the interface thread is idle again, the frame drawn;
+//     16 ms of a frame; and the interface thread's processor time until the next frame is drawn;
 //   - save to repaint: from the end of a write of the file to the frame that shows the new text,
 //     for the README (20 saves) and a 10 MB document (5 saves), against the 0.1 s debounce; and the
 //     README once more with renders in this process instead of a helper process, which shows what
@@ -47,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -367,9 +368,29 @@ std::string outlineFragment(int renamed) {
     return MarkdownRenderer::renderDocument(text).html;
 }
 
+// The processor time the calling thread has used, in milliseconds.
+double threadBusyMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Lets widget's window lay out and paint a frame (and the list scroll to its mark), and dispatches
+// what that left ready.
+void drawFrame(Gtk::Widget& widget) {
+    bool painted = false;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget.gobj());
+    const gulong handler =
+        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+    widget.queue_draw();
+    test::iterateMainLoopUntil([&] { return painted; }, 5s);
+    g_signal_handler_disconnect(clock, handler);
+    while (g_main_context_iteration(nullptr, FALSE)) {}
+}
+
 // The outline's part of a save: the headings worked out from the new fragment, the panel brought
-// to them and the heading in view marked, until the interface thread is idle again (the list
-// laid out and drawn).
+// to them and the heading in view marked; and with the next frame laid out and drawn (the list
+// scrolled to the mark), the interface thread's time for all of it.
 void BM_OutlineOnSave(benchmark::State& state) {
     Environment& env = environment();
     OutlinePanel panel;
@@ -382,14 +403,16 @@ void BM_OutlineOnSave(benchmark::State& state) {
     for (auto _ : state) {
         const std::string& fragment = fragments[save++ % fragments.size()];
         const auto start = Clock::now();
+        const double startBusy = threadBusyMs();
         panel.setHeadings(outlineOf(fragment));
         panel.markHeading(static_cast<int>(300 * save % 5000));
         const auto marked = Clock::now();
-        while (g_main_context_iteration(nullptr, FALSE)) {}
-        const auto idle = Clock::now();
+        drawFrame(panel);
         const double ms = std::chrono::duration<double, std::milli>(marked - start).count();
         samples()["outline: 5,000 headings, a save"].push_back(ms);
-        samples()["outline: and the frame drawn"].push_back(std::chrono::duration<double, std::milli>(idle - start).count());
+        // The frame's wall time is mostly the wait for the frame clock's next tick; what the
+        // interface thread spent on it is its own processor time.
+        samples()["outline: thread, frame drawn"].push_back(threadBusyMs() - startBusy);
         state.SetIterationTime(ms / 1000);
     }
     env.window->unset_child();
@@ -486,9 +509,9 @@ int main(int argc, char** argv) {
     if (all.count("outline: 5,000 headings, a save")) {
         const auto& values = all.at("outline: 5,000 headings, a save");
         std::printf("outline on a save, 5,000 headings: median %.1f ms, slowest %.1f ms (goal: within a 16 ms frame);"
-                    " with the window's frame drawn: median %.1f ms\n",
+                    " the interface thread's time with the next frame drawn: median %.1f ms\n",
                     median(values), *std::max_element(values.begin(), values.end()),
-                    median(all.at("outline: and the frame drawn")));
+                    median(all.at("outline: thread, frame drawn")));
     }
     const double debounce = std::chrono::duration<double, std::milli>(FileWatcher::debounceInterval).count();
     for (const char* name : {"README 20 KB", "README in process", "10 MB"}) {

@@ -7,6 +7,8 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/listitem.h>
 #include <gtkmm/signallistitemfactory.h>
+#include <gtkmm/tooltip.h>
+#include <pangomm/layout.h>
 
 #include <algorithm>
 
@@ -97,6 +99,18 @@ void OutlinePanel::buildList() {
         label->set_xalign(0);
         label->set_ellipsize(Pango::EllipsizeMode::END);
         label->add_css_class("outline-heading");
+        // The whole heading as a tooltip only where the row cuts it short. Asked for when the
+        // pointer rests, rather than set on every bind, because setting a tooltip makes GTK ask
+        // the display server where the pointer is, a round trip per row.
+        label->set_has_tooltip(true);
+        label->signal_query_tooltip().connect(
+            [label](int, int, bool, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+                const Glib::RefPtr<Pango::Layout> layout = label->get_layout();
+                if (!layout || !layout->is_ellipsized()) return false;
+                tooltip->set_text(label->get_text());
+                return true;
+            },
+            false);
         // A click chooses at once: the list's own click only selects.
         auto click = Gtk::GestureClick::create();
         click->signal_released().connect([this, item = listItem.get()](int, double, double) {
@@ -110,7 +124,6 @@ void OutlinePanel::buildList() {
         auto* label = dynamic_cast<Gtk::Label*>(listItem->get_child());
         if (!item || !label) return;
         label->set_text(item->heading.text);
-        label->set_tooltip_text(item->heading.text);
         label->set_margin_start(levelIndent * (item->heading.level - 1));
         label->remove_css_class("outline-main");
         if (item->heading.level <= 2) label->add_css_class("outline-main");
@@ -120,6 +133,7 @@ void OutlinePanel::buildList() {
     list_.add_css_class("navigation-sidebar");
     setAccessibleLabel(list_, "Headings");
     list_.signal_activate().connect([this](guint position) { choose(position); });
+    list_.signal_map().connect([this] { scrollToMarkedOnNextFrame(); });
     auto keys = Gtk::EventControllerKey::create();
     keys->signal_key_pressed().connect(
         [this](guint keyval, guint, Gdk::ModifierType) {
@@ -194,7 +208,28 @@ void OutlinePanel::markHeading(int index) {
     }
     if (selection_->get_selected() == position) return;
     selection_->set_selected(static_cast<guint>(position));
-    list_.activate_action("list.scroll-to-item", Glib::Variant<guint32>::create(static_cast<guint32>(position)));
+    scrollToMarkedOnNextFrame();
+}
+
+void OutlinePanel::scrollToMarkedOnNextFrame() {
+    // The list drops a scroll asked for before it has a size, as when the first headings show it
+    // or the panel opens: the scroll waits for the frame after it has been laid out. A hidden
+    // list asks again when it is shown.
+    if (scrollPending_ || !list_.get_mapped()) return;
+    scrollPending_ = true;
+    list_.add_tick_callback([this](const Glib::RefPtr<Gdk::FrameClock>&) {
+        if (!list_.get_mapped()) {
+            scrollPending_ = false;
+            return false;
+        }
+        if (list_.get_height() == 0) return true;
+        scrollPending_ = false;
+        const std::size_t position = positionOf(marked_);
+        if (position != GTK_INVALID_LIST_POSITION) {
+            list_.activate_action("list.scroll-to-item", Glib::Variant<guint32>::create(static_cast<guint32>(position)));
+        }
+        return false;
+    });
 }
 
 void OutlinePanel::focusFilter() { filterField_.grab_focus(); }

@@ -58,11 +58,13 @@ private:
     // Brings the list to the headings that pass, splicing only the part that changed.
     void refreshList();
     std::size_t positionOf(int index) const;
+    void scrollToMarkedOnNextFrame();
 
     std::vector<OutlineHeading> headings_;
     std::vector<std::size_t> shown_;          // the index of the heading in each row of the list
     std::vector<OutlineHeading> shownRows_;  // the heading each row of the list shows
     int marked_ = -1;
+    bool scrollPending_ = false;
 
     Gtk::SearchEntry filterField_;
     Gtk::ScrolledWindow scroller_;
