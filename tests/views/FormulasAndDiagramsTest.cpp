@@ -1,10 +1,7 @@
-#include "InkwardenApp/Platform/VirtualScheduler.h"
-#include "InkwardenApp/Views/Page/MarkdownWebViewWidget.h"
 #include "InkwardenCore/MarkdownRenderer.h"
-#include "model/DesktopFakes.h"
 #include "support/CaseName.h"
-#include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
+#include "views/WidgetPageTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,32 +24,15 @@ constexpr const char* kSettled =
 
 // Documents shown as the reader shows them: rendered, in the pane's web view, which adds KaTeX and
 // Mermaid to the pages that need them.
-class FormulasAndDiagramsTest : public ::testing::Test {
+class FormulasAndDiagramsTest : public test::WidgetPageTest {
 protected:
-    static void SetUpTestSuite() { test::initializeGtkmm(); }
-
     void show(const std::string& markdown) {
-        widget = std::make_unique<MarkdownWebViewWidget>(SharedText(MarkdownRenderer::render(markdown)), std::nullopt,
-                                                         AppearanceMode::light, workspace, clipboard, scheduler);
-        page = std::make_unique<WebViewFixture>(GTK_WIDGET(widget->gobj()), widget->webView());
+        showWidget(MarkdownRenderer::render(markdown), AppearanceMode::light);
         test::waitForDocument(*page, "typeof Inkwarden === 'object'");
         page->waitFor(kSettled);
     }
     // The document saved with new text: the pane updates the page it has.
-    void save(const std::string& markdown) {
-        widget->page().show(SharedText(MarkdownRenderer::render(markdown)), std::nullopt);
-    }
-
-    void TearDown() override {
-        page.reset();
-        widget.reset();
-    }
-
-    VirtualScheduler scheduler;
-    test::FakeWorkspace workspace;
-    test::FakeClipboard clipboard;
-    std::unique_ptr<MarkdownWebViewWidget> widget;
-    std::unique_ptr<WebViewFixture> page;
+    void save(const std::string& markdown) { showNext(MarkdownRenderer::render(markdown)); }
 };
 
 constexpr const char* kFormulasAndDiagram =

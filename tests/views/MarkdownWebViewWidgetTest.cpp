@@ -1,9 +1,7 @@
 #include "InkwardenApp/Views/Page/MarkdownWebViewWidget.h"
 
-#include "InkwardenApp/Platform/VirtualScheduler.h"
-#include "model/DesktopFakes.h"
-#include "views/GtkmmSetup.h"
 #include "views/PageWait.h"
+#include "views/WidgetPageTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +13,15 @@ namespace {
 using test::WebViewFixture;
 
 // The widget on virtual time: its bound on the page's answers passes only when the test says so.
-class MarkdownWebViewWidgetTest : public ::testing::Test {
+class MarkdownWebViewWidgetTest : public test::WidgetPageTest {
 protected:
-    static void SetUpTestSuite() { test::initializeGtkmm(); }
-
-    void show(const std::string& html) {
-        widget = std::make_unique<MarkdownWebViewWidget>(SharedText(html), std::nullopt, AppearanceMode::automatic,
-                                                         workspace, clipboard, scheduler);
-        page = std::make_unique<WebViewFixture>(GTK_WIDGET(widget->gobj()), widget->webView());
-    }
-    void showNext(const std::string& html) { widget->page().show(SharedText(html), std::nullopt); }
+    void show(const std::string& html) { showWidget(html, AppearanceMode::automatic); }
     // Returns once the page has run a frame after everything sent to it, so its probes are answered.
     void settle() {
         ASSERT_TRUE(page->callAsync("await new Promise(function (r) { requestAnimationFrame(function () {"
                                     " setTimeout(r, 0); }); }); return 0;")
                         .ok);
     }
-
-    void TearDown() override {
-        page.reset();
-        widget.reset();
-    }
-
-    VirtualScheduler scheduler;
-    test::FakeWorkspace workspace;
-    test::FakeClipboard clipboard;
-    std::unique_ptr<MarkdownWebViewWidget> widget;
-    std::unique_ptr<WebViewFixture> page;
 };
 
 TEST_F(MarkdownWebViewWidgetTest, APageThatStopsAnsweringIsEndedAndTheNextDocumentShows) {
