@@ -36,22 +36,15 @@
         highlighting.sliceEnd = 0;
     };
 
-    // The waiting blocks within one viewport height above or below the viewport. The queue is in
-    // document order, so their tops only grow: a binary search finds the first one.
+    // The waiting blocks within one viewport height above or below the viewport, the queue being in
+    // document order.
     function blocksNearViewport(blocks) {
         var margin = window.innerHeight;
-        var low = 0;
-        var high = blocks.length;
-        while (low < high) {
-            var middle = (low + high) >> 1;
-            if (blocks[middle].getBoundingClientRect().bottom < -margin) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
+        var first = Inkwarden.partitionPoint(blocks.length, function (i) {
+            return blocks[i].getBoundingClientRect().bottom < -margin;
+        });
         var near = [];
-        for (var i = low; i < blocks.length; i++) {
+        for (var i = first; i < blocks.length; i++) {
             if (blocks[i].getBoundingClientRect().top > window.innerHeight + margin) {
                 break;
             }

@@ -16,6 +16,23 @@ var Inkwarden = {};
         setTimer(work, 0);
     };
 
+    // The first index from 0 to count at which isBefore no longer holds, for a property that holds
+    // of a prefix: blocks and headings come in document order, so the offsets measured from them
+    // only grow, and halving finds the place among a hundred thousand with a few measurements.
+    Inkwarden.partitionPoint = function (count, isBefore) {
+        var low = 0;
+        var high = count;
+        while (low < high) {
+            var middle = (low + high) >> 1;
+            if (isBefore(middle)) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    };
+
     // Adds the items of list, an array or a node list, to the end of array. One at a time: a
     // document may have more of them than a call takes arguments.
     Inkwarden.appendAll = function (array, list) {

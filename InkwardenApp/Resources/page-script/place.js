@@ -5,24 +5,17 @@
 (function () {
     var place = Inkwarden.place = {};
 
-    // The first top-level element whose bottom lies below the viewport's top, found by halving:
-    // the content of a long document has a hundred thousand of them.
+    // The first top-level element whose bottom lies below the viewport's top (the last one when
+    // none does): the content of a long document has a hundred thousand of them.
     function topElement(target) {
         var elements = target.children;
-        var low = 0;
-        var high = elements.length - 1;
-        if (high < 0) {
+        if (elements.length === 0) {
             return null;
         }
-        while (low < high) {
-            var middle = (low + high) >> 1;
-            if (elements[middle].getBoundingClientRect().bottom <= 0) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        return elements[low];
+        var index = Inkwarden.partitionPoint(elements.length, function (i) {
+            return elements[i].getBoundingClientRect().bottom <= 0;
+        });
+        return elements[Math.min(index, elements.length - 1)];
     }
 
     // The place now, or null at the top of the page, where a reflow keeps the reader anyway.

@@ -6,24 +6,13 @@
 
     // The index in Inkwarden.headings.all of the heading the reader is in: the last one whose top
     // is above the first quarter of the view, so that a heading just come into view at the top
-    // counts, as it does for a reader; -1 before the first. Headings come in document order, so
-    // their offsets grow and a binary search finds it among thousands.
+    // counts, as it does for a reader; -1 before the first.
     places.headingIndex = function () {
         var list = Inkwarden.headings.all;
         var reach = Math.min(window.innerHeight / 4, 160);
-        var low = 0;
-        var high = list.length - 1;
-        var found = -1;
-        while (low <= high) {
-            var middle = (low + high) >> 1;
-            if (Inkwarden.headings.offsetFromRest(list[middle]) <= reach) {
-                found = middle;
-                low = middle + 1;
-            } else {
-                high = middle - 1;
-            }
-        }
-        return found;
+        return Inkwarden.partitionPoint(list.length, function (i) {
+            return Inkwarden.headings.offsetFromRest(list[i]) <= reach;
+        }) - 1;
     };
 
     // { heading, offset }: the id of the heading the reader is in ("" for none, or one without an
