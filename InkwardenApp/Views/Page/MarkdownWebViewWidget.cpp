@@ -5,6 +5,7 @@
 #include "InkwardenApp/Model/Page/PageScript.h"
 #include "InkwardenApp/Model/Page/PageTemplate.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
+#include "InkwardenApp/Platform/Graphics.h"
 #include "InkwardenApp/Platform/HeapCallback.h"
 
 #include <glibmm/main.h>
@@ -166,6 +167,10 @@ MarkdownWebViewWidget::MarkdownWebViewWidget(SharedText html, std::optional<std:
 
     const GLibPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_enable_fullscreen(settings.get(), FALSE);
+    // Composited through GL, every new page waits about 0.2 s for its first frames where GL runs in
+    // software, and a start for a second more; the engine draws the same page on the CPU sooner.
+    static const bool gpu = hasGPURenderNode();
+    if (!gpu) webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webView_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "user-content-manager", contentManager_.get(), "settings", settings.get(), nullptr))));
     WebKitWebView* webView = webView_.get();
