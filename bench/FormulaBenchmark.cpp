@@ -1,8 +1,9 @@
 // Formulas and diagrams in the pane's web view (MarkdownWebViewWidget), on a (virtual) display:
-//   - 200 formulas (inline and display): from the page's first contentful paint to the last
-//     formula typeset, and the longest time between two frames meanwhile (scrolling waits at most
-//     that long);
-//   - a flowchart of 50 nodes: from first paint to the diagram drawn, and the longest frame gap;
+//   - 200 formulas (inline and display): from the page's first contentful paint to the formulas
+//     within a screen of the view typeset (they go first), to the last formula typeset, and the
+//     longest time between two frames meanwhile (scrolling waits at most that long), and while the
+//     page is scrolled down a step a frame once all is drawn;
+//   - a flowchart of 50 nodes: from first paint to the diagram drawn, and the longest frame gaps;
 //   - the same plain document (no formula, no diagram) to first paint, against itself with one
 //     formula, which is what loading KaTeX costs the pages that hold formulas; a page without
 //     formulas or diagrams loads neither library (FormulasAndDiagramsTest);
@@ -84,13 +85,24 @@ while (!settled()) {
     paint = performance.getEntriesByName('first-contentful-paint')[0];
 }
 var done = Math.max(Inkwarden.math.finishedAt || 0, Inkwarden.diagrams.finishedAt || 0, paint.startTime);
-return [paint.startTime, done, window.__longestFrameGap];
+var gapWhileDrawing = window.__longestFrameGap;
+// Then the reader scrolls down the page, a step a frame.
+window.__longestFrameGap = 0;
+for (var step = 0; step < 40; step++) {
+    window.scrollBy(0, 40);
+    await new Promise(function (r) { requestAnimationFrame(r); });
+}
+var gapWhileScrolling = window.__longestFrameGap;
+var inView = hasMath && Inkwarden.math.nearDoneAt !== null ? Inkwarden.math.nearDoneAt : done;
+return [paint.startTime, done, gapWhileDrawing, inView, gapWhileScrolling];
 )js";
 
 struct PageFigures {
     double firstPaint = 0;
     double afterPaint = 0;  // last formula or diagram finished, after first paint
     double longestFrameGap = 0;
+    double inView = 0;  // the formulas within a screen of the view typeset, after first paint
+    double scrollingGap = 0;  // the longest frame gap while scrolling the page once it is drawn
 };
 
 PageFigures open(Gtk::Window& window, const std::string& markdown) {
@@ -142,6 +154,8 @@ PageFigures open(Gtk::Window& window, const std::string& markdown) {
                 c->answer->figures->firstPaint = at(0);
                 c->answer->figures->afterPaint = at(1) - at(0);
                 c->answer->figures->longestFrameGap = at(2);
+                c->answer->figures->inView = at(3) - at(0);
+                c->answer->figures->scrollingGap = at(4);
                 *c->answer->answered = true;
                 g_object_unref(value);
             },
@@ -163,18 +177,20 @@ double median(std::vector<double> values) {
 }
 
 struct Summary {
-    double firstPaint, afterPaint, longestFrameGap;
+    double firstPaint, afterPaint, longestFrameGap, inView, scrollingGap;
 };
 
 Summary measure(Gtk::Window& window, const std::string& markdown, int rounds = 7) {
-    std::vector<double> paints, afters, gaps;
+    std::vector<double> paints, afters, gaps, inViews, scrollingGaps;
     for (int i = 0; i < rounds; ++i) {
         const PageFigures figures = open(window, markdown);
         paints.push_back(figures.firstPaint);
         afters.push_back(figures.afterPaint);
         gaps.push_back(figures.longestFrameGap);
+        inViews.push_back(figures.inView);
+        scrollingGaps.push_back(figures.scrollingGap);
     }
-    return {median(paints), median(afters), median(gaps)};
+    return {median(paints), median(afters), median(gaps), median(inViews), median(scrollingGaps)};
 }
 
 std::string plainDocument() {
@@ -207,8 +223,9 @@ std::string fiftyNodeFlowchart() {
 }
 
 void print(const char* name, const Summary& s) {
-    std::printf("  %-44s first paint %6.1f ms, then done %6.1f ms later, longest frame gap %6.1f ms\n", name,
-                s.firstPaint, s.afterPaint, s.longestFrameGap);
+    std::printf("  %s\n    first paint %6.1f ms, then in view %6.1f ms and done %6.1f ms later;"
+                " longest frame gap %6.1f ms meanwhile, %6.1f ms scrolling it after\n",
+                name, s.firstPaint, s.inView, s.afterPaint, s.longestFrameGap, s.scrollingGap);
 }
 
 }  // namespace

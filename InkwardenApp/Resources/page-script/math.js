@@ -18,7 +18,9 @@
         // stop at maxSize em, and a formula longer than maxLength stays its source.
         options: { throwOnError: true, trust: false, strict: 'ignore', maxExpand: 1000, maxSize: 50, output: 'htmlAndMathml' },
         maxLength: 20000,
-        finishedAt: null  // performance.now() when the last formula waiting was typeset
+        finishedAt: null, // performance.now() when the last formula waiting was typeset
+        nearWaiting: 0,   // of the first formulas waiting, how many lie within a screen of the view
+        nearDoneAt: null  // performance.now() when those were typeset
     };
     var selector = '.math-inline, .math-display';
     var done = new WeakSet();
@@ -67,6 +69,9 @@
             if (element.isConnected) {
                 math.typeset(element);
             }
+            if (math.nearWaiting > 0 && --math.nearWaiting === 0) {
+                math.nearDoneAt = performance.now();
+            }
         }
         math.sliceEnd = performance.now();
         if (math.waiting.length === 0) {
@@ -89,15 +94,20 @@
     }
 
     // The formulas on screen, and a screen above and below it, go first.
-    function nearViewportFirst(list) {
+    function queueNearViewportFirst(list) {
         var margin = window.innerHeight;
-        var near = [];
         var far = [];
         for (var i = 0; i < list.length; i++) {
             var box = list[i].getBoundingClientRect();
-            (box.bottom >= -margin && box.top <= window.innerHeight + margin ? near : far).push(list[i]);
+            if (box.bottom >= -margin && box.top <= window.innerHeight + margin) {
+                math.waiting.push(list[i]);
+            } else {
+                far.push(list[i]);
+            }
         }
-        return near.concat(far);
+        math.nearWaiting = math.waiting.length;
+        Inkwarden.appendAll(math.waiting, far);
+        schedule();
     }
 
     // Called by KaTeX's script, with its style sheet (fonts inlined): every formula of the
@@ -112,8 +122,7 @@
         document.head.appendChild(style);
         var content = document.getElementById('content');
         if (content) {
-            Inkwarden.appendAll(math.waiting, nearViewportFirst(content.querySelectorAll(selector)));
-            schedule();
+            queueNearViewportFirst(content.querySelectorAll(selector));
         }
     };
 
