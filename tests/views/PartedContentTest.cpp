@@ -260,8 +260,121 @@ TEST(PartedContentTest, HeadingKeysReachHeadingsStillWaiting) {
     EXPECT_LE(fromEnd, 2);
 }
 
-// Large pages: find asked while parts are still arriving marks every match of the 10 MB document
-// and shows the last one once it has arrived, and a reload restored to a scroll position lands on the same text.
+// The end of a long document is shown before the parts in front of it, after a spacer that
+// stands for them: G reaches the true end at once, the page is about as tall as the whole, a find
+// marks in document order, and once the parts are there the page is what one replacement gives.
+TEST(PartedContentTest, TheEndIsThereBeforeThePartsInFrontOfIt) {
+    const std::string html = render(sections(600'000));
+    WebViewFixture parted;
+    WebViewFixture whole;
+    showInParts(parted, html, true);
+    whole.loadPage("");
+    ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}, 60s).ok);
+    const double wholeHeight = std::stod(whole.evaluate("document.documentElement.scrollHeight", 60s));
+
+    parted.pressKey("G");
+    parted.waitForScrollToSettle(60s);
+    EXPECT_TRUE(parted.evaluateBool("Inkwarden.content.pending !== null"
+                                    " && window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1"));
+    // The document's last block is the page's, in view.
+    const std::string lastBlock =
+        "(function () { var last = document.querySelector('#content > :last-child');"
+        " var r = last.getBoundingClientRect(); return [last.textContent, r.bottom > 0 && r.bottom <= window.innerHeight];"
+        " })()";
+    EXPECT_EQ(parted.evaluate(lastBlock, 60s), whole.evaluate("window.scrollTo(0, document.documentElement.scrollHeight),"
+                                                         + lastBlock, 60s));
+    const double partedHeight = std::stod(parted.evaluate("document.documentElement.scrollHeight", 60s));
+    EXPECT_NEAR(partedHeight / wholeHeight, 1.0, 0.35);
+
+    // The marks in the page come in document order, the last part's after those in front of it.
+    const std::string marks =
+        "findInPage('Section'); var shown = Inkwarden.find.marks.filter(function (m) { return m.isConnected; });"
+        " return [Inkwarden.find.marks.length, shown.every(function (m, i) { return i === 0"
+        " || (shown[i - 1].compareDocumentPosition(m) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0; })];";
+    const ScriptCallResult partedFound = parted.callAsync(marks, {}, 60s);
+    const ScriptCallResult wholeFound = whole.callAsync(marks, {}, 60s);
+    ASSERT_TRUE(partedFound.ok && wholeFound.ok) << partedFound.error << wholeFound.error;
+    EXPECT_EQ(partedFound.json, wholeFound.json);
+    // The last match is the last one in the page.
+    EXPECT_TRUE(parted.evaluateBool("findPrev(), Inkwarden.find.marks[Inkwarden.find.current].isConnected"));
+    parted.evaluate("findInPage(''), 0", 60s);
+    whole.evaluate("findInPage(''), 0", 60s);
+
+    // One slice long enough for every part, with the reader at the end: they stay there.
+    parted.pressKey("G");
+    parted.waitForScrollToSettle(60s);
+    parted.evaluate("Inkwarden.content.sliceMs = 1e9, Inkwarden.content.appendSlice(Inkwarden.content.generation), 0",
+                    60s);
+    EXPECT_EQ(parted.evaluate("[Inkwarden.content.pending, window.scrollY + window.innerHeight >="
+                              " document.documentElement.scrollHeight - 1]",
+                              60s),
+              "[null,true]");
+    EXPECT_EQ(parted.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+// A document that grows at its end while parts of it are still waiting changes only the text
+// waiting and its end: a block update there and an append that continues the rest leave the
+// parts in front waiting, the new end is shown at once, and the page ends as the whole.
+TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
+    const std::string markdown = sections(600'000);
+    const std::string shown = render(markdown + "\nThe last paragraph, still being written\n");
+    const std::string edited = render(markdown + "\nThe last paragraph, written to its end.\n\nAnd one more.\n");
+    const std::string grown = edited + render(sections(300'000));
+    const std::optional<FragmentParts> parts = ContentPlan::partsOf(shown);
+    ASSERT_TRUE(parts);
+
+    WebViewFixture page;
+    page.loadPage(parts->first);
+    page.evaluate("Inkwarden.content.scheduleSlice = function () {}, 0");
+    ASSERT_TRUE(page.callAsync("appendContent(html, cuts, at);", {{"html", std::string(parts->rest)},
+                                                                     {"cuts", parts->cuts},
+                                                                     {"at", std::to_string(parts->restAt)}},
+                               60s)
+                    .ok);
+    page.pressKey("G");
+    page.waitForScrollToSettle(60s);
+
+    PageHolding holding;
+    holding.shown = shown;
+    const ContentPlan update = ContentPlan::make(holding, edited);
+    ASSERT_EQ(update.step, ContentPlan::Step::updateBlocks);
+    const ScriptCallResult updated = page.callAsync(
+        "updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);"
+        " return [Inkwarden.content.pending !== null, document.querySelector('#content > :last-child').textContent,"
+        " window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1];",
+        {{"shownShape", update.blocks->shownShape},
+         {"keepFront", std::to_string(update.blocks->keepFront)},
+         {"keepBack", std::to_string(update.blocks->keepBack)},
+         {"html", std::string(update.blocks->html)},
+         {"from", std::to_string(update.changedFrom)},
+         {"to", std::to_string(update.changedTo)}},
+        60s);
+    ASSERT_TRUE(updated.ok) << updated.error;
+    EXPECT_EQ(updated.json, R"([true,"And one more.",true])");
+
+    // More than a part more: the host appends it as the rest after what the page holds.
+    const std::optional<FragmentParts> more = ContentPlan::extensionOf(edited, grown);
+    ASSERT_TRUE(more);
+    const ScriptCallResult appended = page.callAsync(
+        "appendContent(html, cuts, at); return [Inkwarden.content.pending.next > 0 || Inkwarden.content.pending !== null,"
+        " window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1];",
+        {{"html", std::string(more->rest)}, {"cuts", more->cuts}, {"at", std::to_string(more->restAt)}}, 60s);
+    ASSERT_TRUE(appended.ok) << appended.error;
+    EXPECT_EQ(appended.json, "[true,true]");
+    EXPECT_TRUE(page.evaluateBool("Inkwarden.content.pending.html.length > 600000")) << "joined to the text waiting";
+
+    WebViewFixture whole;
+    whole.loadPage("");
+    ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", grown}}, 60s).ok);
+    page.evaluate("finishContent(), 0", 60s);
+    EXPECT_EQ(page.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+// Large pages: find asked while parts are still arriving marks every match of a document that
+// reaches the page in many parts and shows the last one once it has arrived, and a reload restored
+// to a scroll position lands on the same text. 3 MB arrive in parts as 10 MB do; laying out 10 MB
+// in full took most of the test's bound on a loaded machine, and more than it once the page began
+// to show a long document's end first.
 class LargePartedPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { document = new std::string(render(sections(3'000'000))); }

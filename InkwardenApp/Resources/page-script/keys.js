@@ -27,9 +27,12 @@
         top: function () {
             window.scrollTo({ top: 0, behavior: 'smooth' });
         },
+        // The end of a long document is there before the parts in front of it; the page moves
+        // at once while they arrive, since they change its height under a smooth scroll.
         bottom: function () {
-            Inkwarden.content.finish();
-            window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'smooth' });
+            var waiting = Inkwarden.content.pending !== null;
+            Inkwarden.content.showEnd();
+            window.scrollTo({ top: document.documentElement.scrollHeight, behavior: waiting ? 'instant' : 'smooth' });
         },
         previousHeading: function () { Inkwarden.headings.jump(-1, Inkwarden.headings.all); },
         nextHeading: function () { Inkwarden.headings.jump(1, Inkwarden.headings.all); },
