@@ -312,6 +312,63 @@ TEST(PartedContentTest, TheEndIsThereBeforeThePartsInFrontOfIt) {
     EXPECT_EQ(parted.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
 }
 
+// A find's current match stays in view while the parts in front of it arrive, one per slice with
+// frames between them: one in the end shown first, a few screens above the bottom, scrolled to at
+// once, and one in the middle, scrolled to when its part is appended. A find made before the parts
+// have arrived counts the match once from its first answer.
+TEST(PartedContentTest, TheCurrentMatchStaysInViewWhileThePartsInFrontOfItArrive) {
+    std::string tail;
+    for (int n = 1; n <= 60; ++n) tail += "\nParagraph " + std::to_string(n) + " after the word.\n";
+    const std::string word = "\nThe lodestar.\n";
+    const struct {
+        const char* where;
+        std::string markdown;
+    } cases[] = {
+        {"in the end", sections(600'000) + word + tail},
+        {"in the middle", sections(300'000) + word + sections(300'000) + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        WebViewFixture page;
+        showInParts(page, render(c.markdown), true);
+        page.pressKey("G");
+        page.waitForScrollToSettle(60s);
+        const ScriptCallResult found = page.callAsync(
+            "findInPage('lodestar'); return [Inkwarden.content.pending !== null, Inkwarden.find.marks.length];", {}, 60s);
+        ASSERT_TRUE(found.ok) << found.error;
+        ASSERT_EQ(found.json, "[true,1]");
+        // The slices whose page holds the match out of view, a few frames after each.
+        const ScriptCallResult arrived = page.callAsync(
+            "var content = Inkwarden.content, mark = Inkwarden.find.marks[0], out = [];\n"
+            "content.sliceMs = 0; content.sliceMaxMs = 0;\n"
+            "for (var slice = 0; content.pending; slice++) {\n"
+            "    content.appendSlice(content.generation);\n"
+            "    for (var f = 0; f < 3; f++) { await new Promise(function (r) { requestAnimationFrame(r); }); }\n"
+            "    var r = mark.getBoundingClientRect();\n"
+            "    if (mark.isConnected && !(r.top >= 0 && r.bottom <= window.innerHeight)) { out.push(slice); }\n"
+            "}\n"
+            "return [slice > 5, out];",
+            {}, 60s);
+        ASSERT_TRUE(arrived.ok) << arrived.error;
+        EXPECT_EQ(arrived.json, "[true,[]]");
+        page.waitForScrollToSettle(60s);
+        EXPECT_TRUE(page.evaluateBool("(function () { var r = Inkwarden.find.marks[0].getBoundingClientRect();"
+                                      " return r.top >= 0 && r.bottom <= window.innerHeight; })()"));
+    }
+}
+
+// The top key pressed at the end while the parts in front of it arrive reaches the top: a slice
+// right after it neither leaves the reader halfway nor takes them back to the end.
+TEST(PartedContentTest, TheTopKeyReachesTheTopWhileThePartsArrive) {
+    WebViewFixture page;
+    showInParts(page, render(sections(600'000)), true);
+    page.pressKey("G");
+    page.waitForScrollToSettle(60s);
+    ASSERT_GT(page.evaluateNumber("window.scrollY"), 0);
+    page.evaluate("Inkwarden.keys.actions.top(), Inkwarden.content.appendSlice(Inkwarden.content.generation), 0", 60s);
+    EXPECT_EQ(page.waitForScrollToSettle(60s), 0);
+}
+
 // A document that grows at its end while parts of it are still waiting changes only the text
 // waiting and its end: a block update there and an append that continues the rest leave the
 // parts in front waiting, the new end is shown at once, and the page ends as the whole.

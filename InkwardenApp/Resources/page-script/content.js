@@ -330,6 +330,13 @@
         Inkwarden.find.showPendingMark();
     };
 
+    // How the page scrolls to a place the reader asked for. While parts still arrive, each slice
+    // changes the page's height under a smooth scroll, and keeping the reader's view in place
+    // then stops that scroll halfway: the page moves at once instead.
+    content.scrollBehavior = function () {
+        return content.pending !== null ? 'instant' : 'smooth';
+    };
+
     // The end of the content is there to scroll to, with the parts in front of it still waiting.
     content.showEnd = function () {
         showTheLastPart();

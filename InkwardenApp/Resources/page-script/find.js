@@ -140,7 +140,7 @@
             current.style.background = CURRENT_BACKGROUND;
             current.classList.add('find-current');
             if (current.isConnected) {
-                current.scrollIntoView({ behavior: 'smooth', block: 'center' });
+                show(current);
             } else {
                 find.pendingMark = current;
             }
@@ -153,9 +153,13 @@
         if (find.pendingMark && find.pendingMark.isConnected) {
             var mark = find.pendingMark;
             find.pendingMark = null;
-            mark.scrollIntoView({ behavior: 'smooth', block: 'center' });
+            show(mark);
         }
     };
+
+    function show(mark) {
+        mark.scrollIntoView({ behavior: Inkwarden.content.scrollBehavior(), block: 'center' });
+    }
 
     // Moves the children of every mark still in the page in front of it and removes the mark;
     // returns the parents the marks had, each once.
