@@ -430,8 +430,7 @@ TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
 // Large pages: find asked while parts are still arriving marks every match of a document that
 // reaches the page in many parts and shows the last one once it has arrived, and a reload restored
 // to a scroll position lands on the same text. 3 MB arrive in parts as 10 MB do; laying out 10 MB
-// in full took most of the test's bound on a loaded machine, and more than it once the page began
-// to show a long document's end first.
+// in full took most of the test's bound on a loaded machine.
 class LargePartedPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { document = new std::string(render(sections(3'000'000))); }
