@@ -3,6 +3,7 @@
 // print, heading jumps and scroll restores act on the whole document even while parts are still
 // arriving.
 
+#include "InkwardenApp/Model/Page/BlockChanges.h"
 #include "InkwardenApp/Model/Page/ContentPlan.h"
 #include "InkwardenApp/Model/Page/FragmentBlocks.h"
 #include "InkwardenCore/DocumentOpening.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace inkwarden::test {
 namespace {
@@ -425,6 +427,55 @@ TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
     ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", grown}}, 60s).ok);
     page.evaluate("finishContent(), 0", 60s);
     EXPECT_EQ(page.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+// The change marks of a save whose blocks lie among the parts still waiting wait for those parts
+// instead of laying the whole document out at once, and come once the parts are there.
+TEST(PartedContentTest, TheChangeMarksOfASaveWhilePartsWaitComeOnceTheyAreThere) {
+    const std::string markdown = sections(600'000);
+    const std::string shown = render(markdown + "\nThe last paragraph, still being written\n");
+    const std::string edited = render(markdown + "\nThe last paragraph, written to its end.\n\nAnd one more.\n");
+    const std::optional<FragmentParts> parts = ContentPlan::partsOf(shown);
+    ASSERT_TRUE(parts);
+    WebViewFixture page;
+    page.loadPage(parts->first);
+    page.evaluate("Inkwarden.content.scheduleSlice = function () {}, 0");
+    ASSERT_TRUE(page.callAsync("appendContent(html, cuts, at);", {{"html", std::string(parts->rest)},
+                                                                     {"cuts", parts->cuts},
+                                                                     {"at", std::to_string(parts->restAt)}},
+                               60s)
+                    .ok);
+
+    PageHolding holding;
+    holding.shown = shown;
+    const ContentPlan update = ContentPlan::make(holding, edited);
+    ASSERT_EQ(update.step, ContentPlan::Step::updateBlocks);
+    const std::optional<BlockChanges> changes = blockChanges(shown, edited, *update.blocks);
+    ASSERT_TRUE(changes && !changes->empty());
+    const auto joined = [](const std::vector<std::size_t>& indexes) {
+        std::string text;
+        for (const std::size_t index : indexes) text += (text.empty() ? "" : ",") + std::to_string(index);
+        return text;
+    };
+    const ScriptCallResult saved = page.callAsync(
+        "updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);"
+        " showChanges(shape, changed, removedBefore);"
+        " return [Inkwarden.content.pending !== null, Inkwarden.changes.marks.length];",
+        {{"shownShape", update.blocks->shownShape},
+         {"keepFront", std::to_string(update.blocks->keepFront)},
+         {"keepBack", std::to_string(update.blocks->keepBack)},
+         {"html", std::string(update.blocks->html)},
+         {"from", std::to_string(update.changedFrom)},
+         {"to", std::to_string(update.changedTo)},
+         {"shape", changes->shape},
+         {"changed", joined(changes->changed)},
+         {"removedBefore", joined(changes->removedBefore)}},
+        60s);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(saved.json, "[true,0]");
+    page.evaluate("finishContent(), 0", 60s);
+    EXPECT_EQ(page.evaluateNumber("Inkwarden.changes.marks.length"),
+              changes->changed.size() + changes->removedBefore.size());
 }
 
 // Large pages: find asked while parts are still arriving marks every match of a document that

@@ -352,9 +352,11 @@
     }
 
     // The page grew under a reader who had scrolled: the scroll fraction reported while it was
-    // shorter no longer holds, so the host hears it again.
+    // shorter no longer holds, so the host hears it again. The change marks of a save made while
+    // the parts arrived come now.
     function contentComplete() {
         content.sliceEnd = 0;
+        Inkwarden.changes.showWaiting();
         if (window.scrollY > 0) {
             Inkwarden.messages.reportScrollLater();
         }
