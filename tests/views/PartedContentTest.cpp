@@ -16,6 +16,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace inkwarden::test {
@@ -371,18 +372,14 @@ TEST(PartedContentTest, TheTopKeyReachesTheTopWhileThePartsArrive) {
     EXPECT_EQ(page.waitForScrollToSettle(60s), 0);
 }
 
-// A document that grows at its end while parts of it are still waiting changes only the text
-// waiting and its end: a block update there and an append that continues the rest leave the
-// parts in front waiting, the new end is shown at once, and the page ends as the whole.
-TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
-    const std::string markdown = sections(600'000);
-    const std::string shown = render(markdown + "\nThe last paragraph, still being written\n");
-    const std::string edited = render(markdown + "\nThe last paragraph, written to its end.\n\nAnd one more.\n");
-    const std::string grown = edited + render(sections(300'000));
-    const std::optional<FragmentParts> parts = ContentPlan::partsOf(shown);
-    ASSERT_TRUE(parts);
+// A long document's last paragraph as it is being written, and as the next save has it.
+constexpr const char* beingWritten = "\nThe last paragraph, still being written\n";
+constexpr const char* writtenOut = "\nThe last paragraph, written to its end.\n\nAnd one more.\n";
 
-    WebViewFixture page;
+// Shows html in parts, held, with where the rest begins, as the bridge sends a long document.
+void showInPartsAt(WebViewFixture& page, const std::string& html) {
+    const std::optional<FragmentParts> parts = ContentPlan::partsOf(html);
+    ASSERT_TRUE(parts);
     page.loadPage(parts->first);
     page.evaluate("Inkwarden.content.scheduleSlice = function () {}, 0");
     ASSERT_TRUE(page.callAsync("appendContent(html, cuts, at);", {{"html", std::string(parts->rest)},
@@ -390,6 +387,29 @@ TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
                                                                      {"at", std::to_string(parts->restAt)}},
                                60s)
                     .ok);
+}
+
+// The arguments of updateContentBlocks for a block update.
+std::vector<std::pair<std::string, std::string>> blockUpdateArguments(const ContentPlan& update) {
+    return {{"shownShape", update.blocks->shownShape},
+            {"keepFront", std::to_string(update.blocks->keepFront)},
+            {"keepBack", std::to_string(update.blocks->keepBack)},
+            {"html", std::string(update.blocks->html)},
+            {"from", std::to_string(update.changedFrom)},
+            {"to", std::to_string(update.changedTo)}};
+}
+
+// A document that grows at its end while parts of it are still waiting changes only the text
+// waiting and its end: a block update there and an append that continues the rest leave the
+// parts in front waiting, the new end is shown at once, and the page ends as the whole.
+TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
+    const std::string markdown = sections(600'000);
+    const std::string shown = render(markdown + beingWritten);
+    const std::string edited = render(markdown + writtenOut);
+    const std::string grown = edited + render(sections(300'000));
+
+    WebViewFixture page;
+    showInPartsAt(page, shown);
     page.pressKey("G");
     page.waitForScrollToSettle(60s);
 
@@ -401,13 +421,7 @@ TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
         "updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);"
         " return [Inkwarden.content.pending !== null, document.querySelector('#content > :last-child').textContent,"
         " window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1];",
-        {{"shownShape", update.blocks->shownShape},
-         {"keepFront", std::to_string(update.blocks->keepFront)},
-         {"keepBack", std::to_string(update.blocks->keepBack)},
-         {"html", std::string(update.blocks->html)},
-         {"from", std::to_string(update.changedFrom)},
-         {"to", std::to_string(update.changedTo)}},
-        60s);
+        blockUpdateArguments(update), 60s);
     ASSERT_TRUE(updated.ok) << updated.error;
     EXPECT_EQ(updated.json, R"([true,"And one more.",true])");
 
@@ -433,18 +447,10 @@ TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
 // instead of laying the whole document out at once, and come once the parts are there.
 TEST(PartedContentTest, TheChangeMarksOfASaveWhilePartsWaitComeOnceTheyAreThere) {
     const std::string markdown = sections(600'000);
-    const std::string shown = render(markdown + "\nThe last paragraph, still being written\n");
-    const std::string edited = render(markdown + "\nThe last paragraph, written to its end.\n\nAnd one more.\n");
-    const std::optional<FragmentParts> parts = ContentPlan::partsOf(shown);
-    ASSERT_TRUE(parts);
+    const std::string shown = render(markdown + beingWritten);
+    const std::string edited = render(markdown + writtenOut);
     WebViewFixture page;
-    page.loadPage(parts->first);
-    page.evaluate("Inkwarden.content.scheduleSlice = function () {}, 0");
-    ASSERT_TRUE(page.callAsync("appendContent(html, cuts, at);", {{"html", std::string(parts->rest)},
-                                                                     {"cuts", parts->cuts},
-                                                                     {"at", std::to_string(parts->restAt)}},
-                               60s)
-                    .ok);
+    showInPartsAt(page, shown);
 
     PageHolding holding;
     holding.shown = shown;
@@ -457,20 +463,15 @@ TEST(PartedContentTest, TheChangeMarksOfASaveWhilePartsWaitComeOnceTheyAreThere)
         for (const std::size_t index : indexes) text += (text.empty() ? "" : ",") + std::to_string(index);
         return text;
     };
+    std::vector<std::pair<std::string, std::string>> arguments = blockUpdateArguments(update);
+    arguments.insert(arguments.end(), {{"shape", changes->shape},
+                                       {"changed", joined(changes->changed)},
+                                       {"removedBefore", joined(changes->removedBefore)}});
     const ScriptCallResult saved = page.callAsync(
         "updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);"
         " showChanges(shape, changed, removedBefore);"
         " return [Inkwarden.content.pending !== null, Inkwarden.changes.marks.length];",
-        {{"shownShape", update.blocks->shownShape},
-         {"keepFront", std::to_string(update.blocks->keepFront)},
-         {"keepBack", std::to_string(update.blocks->keepBack)},
-         {"html", std::string(update.blocks->html)},
-         {"from", std::to_string(update.changedFrom)},
-         {"to", std::to_string(update.changedTo)},
-         {"shape", changes->shape},
-         {"changed", joined(changes->changed)},
-         {"removedBefore", joined(changes->removedBefore)}},
-        60s);
+        arguments, 60s);
     ASSERT_TRUE(saved.ok) << saved.error;
     EXPECT_EQ(saved.json, "[true,0]");
     page.evaluate("finishContent(), 0", 60s);
