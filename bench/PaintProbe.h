@@ -79,6 +79,13 @@ public:
         return *first_;
     }
 
+    // When the page drew a last paragraph reading text, if it has.
+    std::optional<std::chrono::steady_clock::time_point> paintedAt(const std::string& text) const {
+        const auto found = painted_.find(text);
+        if (found == painted_.end()) return std::nullopt;
+        return found->second;
+    }
+
 private:
     void install() {
         webkit_web_view_evaluate_javascript(view_.get(), probeScript, -1, nullptr, nullptr, nullptr, nullptr, nullptr);

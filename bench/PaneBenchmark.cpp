@@ -4,9 +4,13 @@
 //     rendered fragment in a minimal page, and in the pane's own page (style sheet and fonts
 //     inlined). They take turns, each with a new view, after one untimed round that starts
 //     WebKit's processes; the ratios of the medians are printed;
-//   - open for a 10 MB document (all.md repeated), three times each: to its first content drawn and
-//     to its last paragraph drawn; and to the answer of a find over the whole document asked as
-//     soon as the first content is drawn;
+//   - open for a 10 MB document (all.md repeated), three times each: to its first content drawn, to
+//     its last paragraph drawn (the end, there to scroll to) and to the whole laid out; and to the
+//     answer of a find over the whole document asked as soon as the first content is drawn;
+//   - a save of the 10 MB document 1.5 s after its first content, while the page still appends
+//     it: from the end of the write to the frame that shows the new last paragraph;
+//   - a 10 MB document appended to every second for 30 s, as a program writing it does: from the
+//     end of each write to the frame that shows its new last paragraph or a later one;
 //   - link to painted: from a click on a link in a pane's page to the frame that shows the linked
 //     document (the README of another project in the same folder), against opening a new pane on
 //     that document, taking turns;
@@ -135,6 +139,7 @@ const std::string& tenMegabytes() {
 struct Open {
     double firstContent = 0;  // the first content drawn
     double painted = 0;       // the last paragraph drawn
+    double complete = 0;      // the whole document laid out, nothing left to append
 };
 
 // Evaluates script in view and waits for its result, as a number.
@@ -183,11 +188,14 @@ Open openPane(const fs::path& path, const std::string& marker, bool findMarker =
     } else {
         painted = probe.waitFor(marker, 300s);
     }
+    WebKitWebView* view = pane->webView().webView();
+    while (evaluateAndWait(view, "Inkwarden.content.pending === null ? 1 : 0") < 1) test::iterateMainLoopFor(20ms);
+    const auto complete = Clock::now();
     env.window->unset_child();
     pane.reset();
     test::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
     auto ms = [&](Clock::time_point at) { return std::chrono::duration<double, std::milli>(at - start).count(); };
-    return {ms(first), ms(painted)};
+    return {ms(first), ms(painted), ms(complete)};
 }
 
 // One timed load of page into a new web view without scripts of its own.
@@ -270,6 +278,7 @@ void BM_OpenLargeToPainted(benchmark::State& state) {
         const Open open = openPane(path, marker);
         samples()["open: pane, 10 MB, first content"].push_back(open.firstContent);
         samples()["open: pane, 10 MB"].push_back(open.painted);
+        samples()["open: pane, 10 MB, complete"].push_back(open.complete);
         state.SetIterationTime(open.firstContent / 1000);
     }
 }
@@ -418,6 +427,89 @@ void BM_OutlineOnSave(benchmark::State& state) {
     env.window->unset_child();
 }
 BENCHMARK(BM_OutlineOnSave)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A pane for the document at path, in the window, as a reader opens it.
+std::unique_ptr<DocumentPane> paneFor(const fs::path& path, DocumentRenderService& service) {
+    Environment& env = environment();
+    auto pane = std::make_unique<DocumentPane>(
+        path, AppearanceMode::automatic,
+        DocumentPane::Services{service, env.workspace, env.clipboard, Scheduler::main(),
+                               [](std::string_view, double, std::string_view) {}});
+    env.window->set_child(*pane);
+    return pane;
+}
+
+void closePane(std::unique_ptr<DocumentPane> pane) {
+    environment().window->unset_child();
+    pane.reset();
+    test::iterateMainLoopUntil([] { return !g_main_context_pending(nullptr); }, 5s);
+}
+
+// A save of the 10 MB document 1.5 s after its first content was drawn, while the page still
+// appends the rest: from the end of the write to the frame that shows the new last paragraph.
+void BM_SaveDuringLargeAppend(benchmark::State& state) {
+    const fs::path path = writeLargeDocument("appended 0");
+    int save = 0;
+    for (auto _ : state) {
+        writeDocument(path, withMarker(tenMegabytes(), "appended 0"));
+        DocumentRenderService service(Scheduler::main());
+        auto pane = paneFor(path, service);
+        bench::PaintProbe probe(pane->webView().webView());
+        probe.waitForFirst(300s);
+        test::iterateMainLoopFor(1500ms);
+        const std::string marker = "saved while appending " + std::to_string(++save);
+        writeDocument(path, withMarker(tenMegabytes(), marker));
+        const auto written = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(probe.waitFor(marker, 300s) - written).count();
+        samples()["save during a 10 MB append"].push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        closePane(std::move(pane));
+    }
+}
+BENCHMARK(BM_SaveDuringLargeAppend)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A 10 MB document that a program appends a paragraph to every second for 30 s, opened as it
+// starts: from the end of each write to the frame that shows its paragraph or a later one. The
+// slowest write is the figure: a reader following the file notices the one that stalls.
+void BM_GrowingLargeDocument(benchmark::State& state) {
+    const fs::path path = writeLargeDocument("grown 0");
+    // Room below the pane's 10 000 000 bytes for the thirty paragraphs.
+    const std::string start = tenMegabytes().substr(0, tenMegabytes().rfind('\n', 9'999'000) + 1);
+    for (auto _ : state) {
+        writeDocument(path, withMarker(start, "grown 0"));
+        DocumentRenderService service(Scheduler::main());
+        auto pane = paneFor(path, service);
+        bench::PaintProbe probe(pane->webView().webView());
+        probe.waitForFirst(300s);
+        constexpr int writes = 30;
+        std::vector<Clock::time_point> written;
+        for (int n = 1; n <= writes; ++n) {
+            test::iterateMainLoopFor(1s);
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            out << "\n\ngrown " << n << "\n";
+            out.close();
+            written.push_back(Clock::now());
+        }
+        const std::string last = "grown " + std::to_string(writes);
+        test::iterateMainLoopUntil([&] { return probe.paintedAt(last).has_value(); }, 300s);
+        double slowest = 0;
+        for (int n = 1; n <= writes; ++n) {
+            std::optional<Clock::time_point> shown;
+            for (int later = n; later <= writes; ++later) {
+                const auto at = probe.paintedAt("grown " + std::to_string(later));
+                if (at && (!shown || *at < *shown)) shown = at;
+            }
+            if (!shown) fail("the writes from \"grown " + std::to_string(n) + "\" on were never drawn");
+            const double ms = std::chrono::duration<double, std::milli>(*shown - written[n - 1]).count();
+            std::printf("  write %d shown after %.0f ms\n", n, ms);
+            samples()["growing 10 MB, write to shown"].push_back(ms);
+            slowest = std::max(slowest, ms);
+        }
+        samples()["growing 10 MB, slowest write to shown"].push_back(slowest);
+        state.SetIterationTime(slowest / 1000);
+        closePane(std::move(pane));
+    }
+}
+BENCHMARK(BM_GrowingLargeDocument)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 enum class Renders { inHelper, inProcess };
 
@@ -438,6 +530,10 @@ void BM_SaveToRepaint(benchmark::State& state, const char* name, const std::stri
     bench::PaintProbe probe(pane.webView().webView());
     env.window->set_child(pane);
     probe.waitFor("save 0", 300s);
+    // The end of a long document is drawn before the rest: saves start from the whole laid out.
+    while (evaluateAndWait(pane.webView().webView(), "Inkwarden.content.pending === null ? 1 : 0") < 1) {
+        test::iterateMainLoopFor(20ms);
+    }
 
     int save = 0;
     for (auto _ : state) {
@@ -494,6 +590,19 @@ int main(int argc, char** argv) {
                     median(all.at("open: pane, 10 MB, first content")));
         std::printf("open to painted, 10 MB: median %.1f ms (last paragraph drawn)\n",
                     median(all.at("open: pane, 10 MB")));
+        std::printf("open to complete, 10 MB: median %.1f ms (the whole laid out)\n",
+                    median(all.at("open: pane, 10 MB, complete")));
+    }
+    if (all.count("save during a 10 MB append")) {
+        std::printf("save during a 10 MB append to shown: median %.1f ms; slowest %.1f ms\n",
+                    median(all.at("save during a 10 MB append")),
+                    *std::max_element(all.at("save during a 10 MB append").begin(),
+                                      all.at("save during a 10 MB append").end()));
+    }
+    if (all.count("growing 10 MB, write to shown")) {
+        const auto& writes = all.at("growing 10 MB, write to shown");
+        std::printf("growing 10 MB, write to shown: median %.1f ms; slowest %.1f ms (goal: at most 1.5 s)\n",
+                    median(writes), *std::max_element(writes.begin(), writes.end()));
     }
     if (all.count("open: pane, 10 MB, found")) {
         std::printf(

@@ -17,7 +17,9 @@
 #include <gtkmm/icontheme.h>
 #include <gtkmm/init.h>
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace inkwarden {
 
@@ -40,11 +42,29 @@ void addBundledIcons() {
 
 }  // namespace
 
+namespace {
+
+// Without a GPU render node Mesa draws GL in software, and GTK's GL renderer then compiles its
+// shaders with llvmpipe on the first frame, at every start in a new home (about 1 s cold on a
+// 2-core machine, where the window's own frame is a few widgets). GTK's cairo renderer draws the
+// same window without shaders. A renderer the user chose stays.
+void preferCairoWithoutRenderNode() {
+    if (g_getenv("GSK_RENDERER")) return;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) return;
+    }
+    g_setenv("GSK_RENDERER", "cairo", FALSE);
+}
+
+}  // namespace
+
 InkwardenApp::InkwardenApp() = default;
 
 // Made only once the command line asks for the application, so that --help and --version answer
 // without connecting to the bus or setting up GTK.
 void InkwardenApp::makeApplication() {
+    preferCairoWithoutRenderNode();
     Gtk::init_gtkmm_internals();
     auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_HANDLES_OPEN);
     if (!sessionBusReachable()) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);

@@ -140,11 +140,38 @@ TEST(ContentPlanTest, PartsCutAtBlockStartsWithOffsetsInUTF16) {
     const auto parts = ContentPlan::cut(html, 10, 10);
     ASSERT_TRUE(parts);
     EXPECT_THAT(pageParts(*parts), ElementsAre("<p>aaaaaa</p>\n", "<p>é😀bb</p>\n", "<h2>cc</h2>\n", "<p>😀😀d</p>\n"));
+    EXPECT_EQ(parts->restAt, 14u);
 
     const auto two = ContentPlan::cut(html, 20, 1000);
     ASSERT_TRUE(two);
     EXPECT_THAT(pageParts(*two), ElementsAre("<p>aaaaaa</p>\n<p>é😀bb</p>\n", "<h2>cc</h2>\n<p>😀😀d</p>\n"));
     EXPECT_EQ(two->cuts, "");
+    EXPECT_EQ(two->restAt, 14u + 13u);
+}
+
+// A page still appending a long fragment changes the text it has waiting when the changed blocks
+// lie there: the plan says where they lie in the fragment shown, in UTF-16 code units, the kept
+// blocks at both ends being the same text in both fragments.
+TEST(ContentPlanTest, ABlockUpdateSaysWhereTheChangedBlocksLieInUTF16) {
+    const std::string shown = "<p>é😀bb</p>\n<p>old</p>\n<p>end</p>\n";
+    struct Case {
+        std::string next;
+        std::size_t from;
+        std::size_t to;
+    };
+    const Case cases[] = {
+        {"<p>é😀bb</p>\n<p>new text</p>\n<p>end</p>\n", 13, 24},                // a block changed
+        {"<p>é😀bb</p>\n<p>old</p>\n<p>end</p>\n<p>appended</p>\n", 35, 35},  // a block added at the end
+        {"<p>é😀bb</p>\n<p>end</p>\n", 13, 24},                                 // a block removed
+    };
+    for (const Case& c : cases) {
+        PageHolding holding;
+        holding.shown = shown;
+        const ContentPlan plan = ContentPlan::make(holding, c.next);
+        ASSERT_EQ(plan.step, ContentPlan::Step::updateBlocks) << c.next;
+        EXPECT_EQ(plan.changedFrom, c.from) << c.next;
+        EXPECT_EQ(plan.changedTo, c.to) << c.next;
+    }
 }
 
 // A page showing "<p>aaaaaa</p>\n" (a document's opening) grows into the whole, whose first block

@@ -196,8 +196,8 @@ TEST_F(DocumentPageTest, ChangedBlocksAloneTravelWhenBothEndsStay) {
     settled();
     view.html = "<h1 id=\"a\">A</h1>\n\n<p>two</p>\n\n<p>end</p>\n";
     update();
-    EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContentBlocks(shownShape, keepFront, keepBack, html); "
-                                              "shownShape=h1,# p,# p,# keepFront=1 keepBack=1 html=<p>two</p>\n\n"));
+    EXPECT_THAT(page.takeCalls(), ElementsAre("call updateContentBlocks(shownShape, keepFront, keepBack, html, from, to); "
+                                              "shownShape=h1,# p,# p,# keepFront=1 keepBack=1 html=<p>two</p>\n\n from=19 to=31"));
 }
 
 TEST_F(DocumentPageTest, RefusedBlockUpdateReplacesTheWholeContentWithTheLatest) {
@@ -344,7 +344,7 @@ std::string longFragment() {
 // call with cuts together carry, or a note of what went wrong.
 std::string partedContent(const std::string& firstCall, std::string_view prefix, std::string_view suffix,
                           const std::string& appendCall) {
-    const std::string_view appendPrefix = "call appendContent(html, cuts); html=";
+    const std::string_view appendPrefix = "call appendContent(html, cuts, at); html=";
     if (!firstCall.starts_with(prefix) || !firstCall.ends_with(suffix) || !appendCall.starts_with(appendPrefix)) {
         return "not parted: " + appendCall.substr(0, 60);
     }
@@ -382,7 +382,7 @@ TEST_F(DocumentPageTest, LongContentGoesFirstScreensFirstAndTheRestAppended) {
     update();
     calls = page.takeCalls();
     ASSERT_GE(calls.size(), 2u);
-    EXPECT_TRUE(calls[0].starts_with("call appendContent(html, cuts);")) << calls[0].substr(0, 40);
+    EXPECT_TRUE(calls[0].starts_with("call appendContent(html, cuts, at);")) << calls[0].substr(0, 40);
     EXPECT_THAT(calls, Contains("call findInPage(query); query=old"));
     create();
     documentPage->didFinishNavigation();
@@ -425,7 +425,7 @@ TEST_F(DocumentPageTest, ALongRestTravelsInPiecesThatJoinIntoIt) {
 TEST_F(DocumentPageTest, AnOpeningGrowsIntoTheWholeByAppendingTheRest) {
     const std::string whole = longFragment();
     const std::string opening = whole.substr(0, whole.find("<p>Paragraph 100 "));
-    const std::string_view append = "call appendContent(html, cuts); html=";
+    const std::string_view append = "call appendContent(html, cuts, at); html=";
 
     view.html = opening;
     settled();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ protected:
     DocumentPaneModelTest()
         : service(scheduler, [this](std::string_view text) {
               ++renders;
+              // A render held open stands for one that takes longer than the saves come.
+              while (holdRenders) std::this_thread::yield();
               return "<p>" + std::string(text) + "</p>";
           }) {
         writeFile(a, "alpha");
@@ -112,6 +115,7 @@ protected:
     const fs::path b = directory / "two" / "b.md";
     VirtualScheduler scheduler;
     std::atomic<int> renders = 0;
+    std::atomic<bool> holdRenders = false;
     DocumentRenderService service;
     test::RecordingPage recorded;
     test::FakeWorkspace workspace;
@@ -347,6 +351,34 @@ TEST_F(DocumentPaneModelTest, SavesAreShownAndUnchangedSavesLeaveThePageAlone) {
     EXPECT_THAT(metrics, ElementsAre(Metric{"render_ms", 0.0, "appear"}, Metric{"render_ms", 0.0, "file-change"},
                                      Metric{"render_ms", 0.0, "file-change"}));
     EXPECT_EQ(lines().back(), rendered("a.md", "file-change"));
+}
+
+// A file saved again while its last save still renders (a long document written every second
+// renders for longer than that) has that render shown when it is in, and is then rendered again:
+// a save never cancels the render before it, or such a file would never be shown.
+TEST_F(DocumentPaneModelTest, ASaveDuringARenderLetsItFinishAndRendersAgain) {
+    DocumentPaneModel& p = pane(a);
+    p.appear();
+    finishRender();
+
+    holdRenders = true;
+    writeFile(a, "alpha two");
+    for (int i = 0; i < 40 && !p.isRendering(); ++i) {
+        dispatchPendingEvents();
+        scheduler.advance(50ms);
+    }
+    ASSERT_TRUE(p.isRendering());
+    const std::uint64_t generation = p.renderGeneration();
+    writeFile(a, "alpha three");
+    for (int i = 0; i < 10; ++i) {
+        dispatchPendingEvents();
+        scheduler.advance(50ms);
+    }
+    EXPECT_EQ(p.renderGeneration(), generation) << "the render under way goes on";
+    holdRenders = false;
+    finishRender();
+    EXPECT_EQ(p.renderedHTML(), "<p>alpha three</p>");
+    EXPECT_EQ(p.renderGeneration(), generation + 1);
 }
 
 // Editors that truncate the file and write it a moment later, or delete and re-create it: the page

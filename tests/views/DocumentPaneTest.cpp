@@ -25,6 +25,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace inkwarden {
 namespace {
@@ -356,6 +357,25 @@ TEST_F(DocumentPaneTest, TheFindBarFindsMovesAndClears) {
     EXPECT_EQ(pane->model().findQuery(), "");
     EXPECT_EQ(pane->findField().get_text(), "");
     waitForPage("document.querySelectorAll('mark.find-highlight').length === 0");
+}
+
+// A query typed letter by letter asks the page once a letter; the count shown is only ever the
+// one of the query in the field, never that of a shorter query answered meanwhile.
+TEST_F(DocumentPaneTest, TheFindCountShownIsTheQueryInTheField) {
+    writeFile(document, "alpha beta alpha gamma alpha\n");
+    open(document);
+    waitForText("gamma");
+    pane->model().setShowFindBar(true);
+    std::vector<std::string> shown;
+    for (const char* typed : {"a", "al", "alp", "alph", "alpha"}) pane->findField().set_text(typed);
+    page->runUntil(
+        [&] {
+            const std::string count = pane->findCount();
+            if (!count.empty() && (shown.empty() || shown.back() != count)) shown.push_back(count);
+            return count == "1 of 3";
+        },
+        "the count of the query typed");
+    EXPECT_THAT(shown, ElementsAre("1 of 3"));
 }
 
 }  // namespace

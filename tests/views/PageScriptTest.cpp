@@ -845,18 +845,19 @@ TEST_F(PageScriptTest, FootnoteReferencesShowTheirNoteInAPopover) {
     EXPECT_EQ(page.evaluateNumber("document.querySelectorAll('[id=\"fn-1\"]').length"), 1);
 }
 
-// A long document's notes may still wait to be appended when a reference is hovered: the note
-// comes from the waiting part, which is then appended from what was parsed.
+// A long document's notes may still wait to be appended when a reference is hovered (before the
+// first slice shows the document's end): the note comes from the waiting part, which is then
+// appended from what was parsed.
 TEST_F(PageScriptTest, AFootnoteStillWaitingToBeAppendedShowsAllTheSame) {
-    page.loadPage("<p>start</p>");
-    const std::string html =
+    page.loadPage(
         "<p id=\"early\">Early<sup class=\"footnote-ref\"><a href=\"#fn-late\" id=\"fnref-late\""
-        " data-footnote-ref>1</a></sup></p><p>middle</p>"
+        " data-footnote-ref>1</a></sup></p>");
+    const std::string html =
+        "<p>middle</p>"
         "<section class=\"footnotes\" data-footnotes><ol><li id=\"fn-late\"><p>A late note.</p>"
         "</li></ol></section>";
-    const std::string cuts = std::to_string(html.find("<p>middle")) + "," + std::to_string(html.find("<section"));
-    ASSERT_TRUE(page.callAsync("updateContent(''); Inkwarden.content.sliceMs = 0; appendContent(html, cuts);"
-                               " Inkwarden.content.appendSlice(Inkwarden.content.generation);"
+    const std::string cuts = std::to_string(html.find("<section"));
+    ASSERT_TRUE(page.callAsync("Inkwarden.content.scheduleSlice = function () {}; appendContent(html, cuts);"
                                " document.getElementById('fnref-late').dispatchEvent("
                                "new MouseEvent('mouseover', { bubbles: true }));"
                                " return Inkwarden.content.pending !== null;",

@@ -3,6 +3,7 @@
 // print, heading jumps and scroll restores act on the whole document even while parts are still
 // arriving.
 
+#include "InkwardenApp/Model/Page/BlockChanges.h"
 #include "InkwardenApp/Model/Page/ContentPlan.h"
 #include "InkwardenApp/Model/Page/FragmentBlocks.h"
 #include "InkwardenCore/DocumentOpening.h"
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace inkwarden::test {
 namespace {
@@ -260,8 +263,226 @@ TEST(PartedContentTest, HeadingKeysReachHeadingsStillWaiting) {
     EXPECT_LE(fromEnd, 2);
 }
 
-// Large pages: find asked while parts are still arriving marks every match of the 10 MB document
-// and shows the last one once it has arrived, and a reload restored to a scroll position lands on the same text.
+// The end of a long document is shown before the parts in front of it, after a spacer that
+// stands for them: G reaches the true end at once, the page is about as tall as the whole, a find
+// marks in document order, and once the parts are there the page is what one replacement gives.
+TEST(PartedContentTest, TheEndIsThereBeforeThePartsInFrontOfIt) {
+    const std::string html = render(sections(600'000));
+    WebViewFixture parted;
+    WebViewFixture whole;
+    showInParts(parted, html, true);
+    whole.loadPage("");
+    ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", html}}, 60s).ok);
+    const double wholeHeight = std::stod(whole.evaluate("document.documentElement.scrollHeight", 60s));
+
+    parted.pressKey("G");
+    parted.waitForScrollToSettle(60s);
+    EXPECT_TRUE(parted.evaluateBool("Inkwarden.content.pending !== null"
+                                    " && window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1"));
+    // The document's last block is the page's, in view.
+    const std::string lastBlock =
+        "(function () { var last = document.querySelector('#content > :last-child');"
+        " var r = last.getBoundingClientRect(); return [last.textContent, r.bottom > 0 && r.bottom <= window.innerHeight];"
+        " })()";
+    EXPECT_EQ(parted.evaluate(lastBlock, 60s), whole.evaluate("window.scrollTo(0, document.documentElement.scrollHeight),"
+                                                         + lastBlock, 60s));
+    const double partedHeight = std::stod(parted.evaluate("document.documentElement.scrollHeight", 60s));
+    EXPECT_NEAR(partedHeight / wholeHeight, 1.0, 0.35);
+
+    // The marks in the page come in document order, the last part's after those in front of it.
+    const std::string marks =
+        "findInPage('Section'); var shown = Inkwarden.find.marks.filter(function (m) { return m.isConnected; });"
+        " return [Inkwarden.find.marks.length, shown.every(function (m, i) { return i === 0"
+        " || (shown[i - 1].compareDocumentPosition(m) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0; })];";
+    const ScriptCallResult partedFound = parted.callAsync(marks, {}, 60s);
+    const ScriptCallResult wholeFound = whole.callAsync(marks, {}, 60s);
+    ASSERT_TRUE(partedFound.ok && wholeFound.ok) << partedFound.error << wholeFound.error;
+    EXPECT_EQ(partedFound.json, wholeFound.json);
+    // The last match is the last one in the page.
+    EXPECT_TRUE(parted.evaluateBool("findPrev(), Inkwarden.find.marks[Inkwarden.find.current].isConnected"));
+    parted.evaluate("findInPage(''), 0", 60s);
+    whole.evaluate("findInPage(''), 0", 60s);
+
+    // One slice long enough for every part, with the reader at the end: they stay there.
+    parted.pressKey("G");
+    parted.waitForScrollToSettle(60s);
+    parted.evaluate("Inkwarden.content.sliceMs = 1e9, Inkwarden.content.appendSlice(Inkwarden.content.generation), 0",
+                    60s);
+    EXPECT_EQ(parted.evaluate("[Inkwarden.content.pending, window.scrollY + window.innerHeight >="
+                              " document.documentElement.scrollHeight - 1]",
+                              60s),
+              "[null,true]");
+    EXPECT_EQ(parted.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+// A find's current match stays in view while the parts in front of it arrive, one per slice with
+// frames between them: one in the end shown first, a few screens above the bottom, scrolled to at
+// once, and one in the middle, scrolled to when its part is appended. A find made before the parts
+// have arrived counts the match once from its first answer.
+TEST(PartedContentTest, TheCurrentMatchStaysInViewWhileThePartsInFrontOfItArrive) {
+    std::string tail;
+    for (int n = 1; n <= 60; ++n) tail += "\nParagraph " + std::to_string(n) + " after the word.\n";
+    const std::string word = "\nThe lodestar.\n";
+    const struct {
+        const char* where;
+        std::string markdown;
+    } cases[] = {
+        {"in the end", sections(600'000) + word + tail},
+        {"in the middle", sections(300'000) + word + sections(300'000) + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        WebViewFixture page;
+        showInParts(page, render(c.markdown), true);
+        page.pressKey("G");
+        page.waitForScrollToSettle(60s);
+        const ScriptCallResult found = page.callAsync(
+            "findInPage('lodestar'); return [Inkwarden.content.pending !== null, Inkwarden.find.marks.length];", {}, 60s);
+        ASSERT_TRUE(found.ok) << found.error;
+        ASSERT_EQ(found.json, "[true,1]");
+        // The slices whose page holds the match out of view, a few frames after each.
+        const ScriptCallResult arrived = page.callAsync(
+            "var content = Inkwarden.content, mark = Inkwarden.find.marks[0], out = [];\n"
+            "content.sliceMs = 0; content.sliceMaxMs = 0;\n"
+            "for (var slice = 0; content.pending; slice++) {\n"
+            "    content.appendSlice(content.generation);\n"
+            "    for (var f = 0; f < 3; f++) { await new Promise(function (r) { requestAnimationFrame(r); }); }\n"
+            "    var r = mark.getBoundingClientRect();\n"
+            "    if (mark.isConnected && !(r.top >= 0 && r.bottom <= window.innerHeight)) { out.push(slice); }\n"
+            "}\n"
+            "return [slice > 5, out];",
+            {}, 60s);
+        ASSERT_TRUE(arrived.ok) << arrived.error;
+        EXPECT_EQ(arrived.json, "[true,[]]");
+        page.waitForScrollToSettle(60s);
+        EXPECT_TRUE(page.evaluateBool("(function () { var r = Inkwarden.find.marks[0].getBoundingClientRect();"
+                                      " return r.top >= 0 && r.bottom <= window.innerHeight; })()"));
+    }
+}
+
+// The top key pressed at the end while the parts in front of it arrive reaches the top: a slice
+// right after it neither leaves the reader halfway nor takes them back to the end.
+TEST(PartedContentTest, TheTopKeyReachesTheTopWhileThePartsArrive) {
+    WebViewFixture page;
+    showInParts(page, render(sections(600'000)), true);
+    page.pressKey("G");
+    page.waitForScrollToSettle(60s);
+    ASSERT_GT(page.evaluateNumber("window.scrollY"), 0);
+    page.evaluate("Inkwarden.keys.actions.top(), Inkwarden.content.appendSlice(Inkwarden.content.generation), 0", 60s);
+    EXPECT_EQ(page.waitForScrollToSettle(60s), 0);
+}
+
+// A long document's last paragraph as it is being written, and as the next save has it.
+constexpr const char* beingWritten = "\nThe last paragraph, still being written\n";
+constexpr const char* writtenOut = "\nThe last paragraph, written to its end.\n\nAnd one more.\n";
+
+// Shows html in parts, held, with where the rest begins, as the bridge sends a long document.
+void showInPartsAt(WebViewFixture& page, const std::string& html) {
+    const std::optional<FragmentParts> parts = ContentPlan::partsOf(html);
+    ASSERT_TRUE(parts);
+    page.loadPage(parts->first);
+    page.evaluate("Inkwarden.content.scheduleSlice = function () {}, 0");
+    ASSERT_TRUE(page.callAsync("appendContent(html, cuts, at);", {{"html", std::string(parts->rest)},
+                                                                     {"cuts", parts->cuts},
+                                                                     {"at", std::to_string(parts->restAt)}},
+                               60s)
+                    .ok);
+}
+
+// The arguments of updateContentBlocks for a block update.
+std::vector<std::pair<std::string, std::string>> blockUpdateArguments(const ContentPlan& update) {
+    return {{"shownShape", update.blocks->shownShape},
+            {"keepFront", std::to_string(update.blocks->keepFront)},
+            {"keepBack", std::to_string(update.blocks->keepBack)},
+            {"html", std::string(update.blocks->html)},
+            {"from", std::to_string(update.changedFrom)},
+            {"to", std::to_string(update.changedTo)}};
+}
+
+// A document that grows at its end while parts of it are still waiting changes only the text
+// waiting and its end: a block update there and an append that continues the rest leave the
+// parts in front waiting, the new end is shown at once, and the page ends as the whole.
+TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
+    const std::string markdown = sections(600'000);
+    const std::string shown = render(markdown + beingWritten);
+    const std::string edited = render(markdown + writtenOut);
+    const std::string grown = edited + render(sections(300'000));
+
+    WebViewFixture page;
+    showInPartsAt(page, shown);
+    page.pressKey("G");
+    page.waitForScrollToSettle(60s);
+
+    PageHolding holding;
+    holding.shown = shown;
+    const ContentPlan update = ContentPlan::make(holding, edited);
+    ASSERT_EQ(update.step, ContentPlan::Step::updateBlocks);
+    const ScriptCallResult updated = page.callAsync(
+        "updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);"
+        " return [Inkwarden.content.pending !== null, document.querySelector('#content > :last-child').textContent,"
+        " window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1];",
+        blockUpdateArguments(update), 60s);
+    ASSERT_TRUE(updated.ok) << updated.error;
+    EXPECT_EQ(updated.json, R"([true,"And one more.",true])");
+
+    // More than a part more: the host appends it as the rest after what the page holds.
+    const std::optional<FragmentParts> more = ContentPlan::extensionOf(edited, grown);
+    ASSERT_TRUE(more);
+    const ScriptCallResult appended = page.callAsync(
+        "appendContent(html, cuts, at); return [Inkwarden.content.pending.next > 0 || Inkwarden.content.pending !== null,"
+        " window.scrollY + window.innerHeight >= document.documentElement.scrollHeight - 1];",
+        {{"html", std::string(more->rest)}, {"cuts", more->cuts}, {"at", std::to_string(more->restAt)}}, 60s);
+    ASSERT_TRUE(appended.ok) << appended.error;
+    EXPECT_EQ(appended.json, "[true,true]");
+    EXPECT_TRUE(page.evaluateBool("Inkwarden.content.pending.html.length > 600000")) << "joined to the text waiting";
+
+    WebViewFixture whole;
+    whole.loadPage("");
+    ASSERT_TRUE(whole.callAsync("updateContent(html);", {{"html", grown}}, 60s).ok);
+    page.evaluate("finishContent(), 0", 60s);
+    EXPECT_EQ(page.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
+}
+
+// The change marks of a save whose blocks lie among the parts still waiting wait for those parts
+// instead of laying the whole document out at once, and come once the parts are there.
+TEST(PartedContentTest, TheChangeMarksOfASaveWhilePartsWaitComeOnceTheyAreThere) {
+    const std::string markdown = sections(600'000);
+    const std::string shown = render(markdown + beingWritten);
+    const std::string edited = render(markdown + writtenOut);
+    WebViewFixture page;
+    showInPartsAt(page, shown);
+
+    PageHolding holding;
+    holding.shown = shown;
+    const ContentPlan update = ContentPlan::make(holding, edited);
+    ASSERT_EQ(update.step, ContentPlan::Step::updateBlocks);
+    const std::optional<BlockChanges> changes = blockChanges(shown, edited, *update.blocks);
+    ASSERT_TRUE(changes && !changes->empty());
+    const auto joined = [](const std::vector<std::size_t>& indexes) {
+        std::string text;
+        for (const std::size_t index : indexes) text += (text.empty() ? "" : ",") + std::to_string(index);
+        return text;
+    };
+    std::vector<std::pair<std::string, std::string>> arguments = blockUpdateArguments(update);
+    arguments.insert(arguments.end(), {{"shape", changes->shape},
+                                       {"changed", joined(changes->changed)},
+                                       {"removedBefore", joined(changes->removedBefore)}});
+    const ScriptCallResult saved = page.callAsync(
+        "updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);"
+        " showChanges(shape, changed, removedBefore);"
+        " return [Inkwarden.content.pending !== null, Inkwarden.changes.marks.length];",
+        arguments, 60s);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(saved.json, "[true,0]");
+    page.evaluate("finishContent(), 0", 60s);
+    EXPECT_EQ(page.evaluateNumber("Inkwarden.changes.marks.length"),
+              changes->changed.size() + changes->removedBefore.size());
+}
+
+// Large pages: find asked while parts are still arriving marks every match of a document that
+// reaches the page in many parts and shows the last one once it has arrived, and a reload restored
+// to a scroll position lands on the same text. 3 MB arrive in parts as 10 MB do; laying out 10 MB
+// in full took most of the test's bound on a loaded machine.
 class LargePartedPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { document = new std::string(render(sections(3'000'000))); }

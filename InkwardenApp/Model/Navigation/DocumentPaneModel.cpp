@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace inkwarden {
 
@@ -247,6 +248,7 @@ void DocumentPaneModel::setTitle(std::string title) {
 
 void DocumentPaneModel::scheduleRender(std::string_view context) {
     renderTask_.reset();
+    renderAgain_ = false;
     const std::uint64_t generation = ++renderGeneration_;
     const TimePoint start = services_.scheduler.now();
     const std::filesystem::path url = url_;
@@ -254,6 +256,7 @@ void DocumentPaneModel::scheduleRender(std::string_view context) {
         const std::chrono::duration<double, std::milli> elapsed = services_.scheduler.now() - start;
         if (generation == renderGeneration_) renderTask_.reset();
         if (generation == renderGeneration_ && url == url_) apply(result, url, elapsed.count(), context);
+        if (generation == renderGeneration_ && std::exchange(renderAgain_, false)) scheduleRender("file-change");
         log_.debug("Rendered " + displayBaseName(url) + " in " + decimalText(elapsed.count(), 1) + "ms [" + context
                    + "]");
     };
@@ -322,7 +325,15 @@ void DocumentPaneModel::startWatching() {
     fileWatcher_ = FileWatcher::create(
         watched,
         [this, watched] {
-            if (watched == url_) scheduleRender("file-change");
+            if (watched != url_) return;
+            // A render under way is shown when it is in and the file rendered again then: a file
+            // saved more often than it renders (a long document written every second) would
+            // otherwise never be shown, each save cancelling the render before it.
+            if (renderTask_) {
+                renderAgain_ = true;
+                return;
+            }
+            scheduleRender("file-change");
         },
         services_.scheduler);
 }

@@ -214,6 +214,7 @@ private:
     ScheduledTask saveGraceTask_;  // a look again once a save in progress should have ended
     ScheduledTask placeTask_;      // keeps the reading place once the reader has stopped scrolling
     std::uint64_t renderGeneration_ = 0;
+    bool renderAgain_ = false;  // the file changed while the render under way read it
     std::string findQuery_;
 
     sigc::signal<void()> changed_;

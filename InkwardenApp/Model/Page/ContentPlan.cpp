@@ -7,18 +7,6 @@ namespace inkwarden {
 
 namespace {
 
-// The length of text in UTF-16 code units, as the page's strings count it: one per UTF-8 sequence,
-// two for a sequence of four bytes.
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) ++units;
-        if (byte >= 0xF0) ++units;
-    }
-    return units;
-}
-
 // html cut into a first part that ends at restStart and later parts of at least partBytes each,
 // starting at the blocks from next on; cuts count from restStart.
 FragmentParts cutAt(std::string_view html, std::size_t restStart, std::vector<FragmentBlock>::const_iterator next,
@@ -26,12 +14,13 @@ FragmentParts cutAt(std::string_view html, std::size_t restStart, std::vector<Fr
     FragmentParts parts;
     parts.first = html.substr(0, restStart);
     parts.rest = html.substr(restStart);
+    parts.restAt = ContentPlan::utf16Length(parts.first);
     std::size_t partStart = restStart;
     std::size_t units = 0;
     for (auto block = next; block != end; ++block) {
         const std::size_t offset = offsetIn(html, *block);
         if (offset - partStart < partBytes) continue;
-        units += utf16Length(html.substr(partStart, offset - partStart));
+        units += ContentPlan::utf16Length(html.substr(partStart, offset - partStart));
         if (!parts.cuts.empty()) parts.cuts += ',';
         parts.cuts += std::to_string(units);
         partStart = offset;
@@ -110,8 +99,24 @@ ContentPlan ContentPlan::make(const PageHolding& holding, std::string_view next)
     std::optional<BlockUpdate> blocks = holding.shown ? FragmentBlocks::update(*holding.shown, next) : std::nullopt;
     if (!blocks || blocks->html.size() > partedContentBytes) return planTo(Step::replace);
     ContentPlan plan = planTo(Step::updateBlocks);
+    // The blocks kept at both ends are the same text in both fragments.
+    const std::size_t start = static_cast<std::size_t>(blocks->html.data() - next.data());
+    const std::size_t end = holding.shown->size() - (next.size() - start - blocks->html.size());
+    plan.changedFrom = utf16Length(holding.shown->substr(0, start));
+    plan.changedTo = plan.changedFrom + utf16Length(holding.shown->substr(start, end - start));
     plan.blocks = std::move(blocks);
     return plan;
+}
+
+// One unit per UTF-8 sequence, two for a sequence of four bytes.
+std::size_t ContentPlan::utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) ++units;
+        if (byte >= 0xF0) ++units;
+    }
+    return units;
 }
 
 std::optional<FragmentParts> ContentPlan::partsOf(std::string_view html) {

@@ -14,6 +14,7 @@ struct FragmentParts {
     std::string_view first;  // views the fragment: its first blocks
     std::string_view rest;   // views the fragment: everything after first
     std::string cuts;        // where later parts of rest begin, in UTF-16 code units, comma-separated
+    std::size_t restAt = 0;  // where rest begins in the fragment, in UTF-16 code units
 };
 
 // What a page holds when a pane hands it new content, as the plan sees it.
@@ -57,9 +58,16 @@ struct ContentPlan {
     std::optional<FragmentParts> parts;
     // updateBlocks: what changes; views the fragment.
     std::optional<BlockUpdate> blocks;
+    // updateBlocks: where the changed blocks lie in the fragment shown, in UTF-16 code units, so
+    // that a page still appending that fragment can change the text it has waiting.
+    std::size_t changedFrom = 0;
+    std::size_t changedTo = 0;
 
     // The plan for bringing a page that holds holding to next.
     static ContentPlan make(const PageHolding& holding, std::string_view next);
+
+    // The length of text in UTF-16 code units, as the page's strings count it.
+    static std::size_t utf16Length(std::string_view text);
 
     // html cut for a page when it is long enough to be parted.
     static std::optional<FragmentParts> partsOf(std::string_view html);

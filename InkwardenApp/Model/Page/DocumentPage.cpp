@@ -182,7 +182,7 @@ void DocumentPage::carryOut(ContentPlan plan, const SharedText& html) {
         case ContentPlan::Step::appendRest: appendAfterFirstFrame(html, *plan.parts, fraction, true); return;
         case ContentPlan::Step::updateBlocks:
             sendHeldCalls();
-            updateBlocks(*plan.blocks, fraction);
+            updateBlocks(plan, fraction);
             arrival_ ? arrive() : scrollTo(fraction);
             return;
         case ContentPlan::Step::replace:
@@ -261,13 +261,16 @@ void DocumentPage::print() {
     page_.print();
 }
 
-void DocumentPage::updateBlocks(const BlockUpdate& blocks, double fraction) {
+void DocumentPage::updateBlocks(const ContentPlan& plan, double fraction) {
     std::weak_ptr<int> alive = alive_;
+    const BlockUpdate& blocks = *plan.blocks;
     page_.callAsyncJavaScript(PageInterface::updateContentBlocks,
                               {{"shownShape", blocks.shownShape},
                                {"keepFront", std::to_string(blocks.keepFront)},
                                {"keepBack", std::to_string(blocks.keepBack)},
-                               {"html", std::string(blocks.html)}},
+                               {"html", std::string(blocks.html)},
+                               {"from", std::to_string(plan.changedFrom)},
+                               {"to", std::to_string(plan.changedTo)}},
                               [this, alive, fraction](bool succeeded) {
                                   if (succeeded || alive.expired() || showsNotice_) return;
                                   replaceContent(shown_, fraction);
@@ -292,7 +295,8 @@ void DocumentPage::appendContent(const FragmentParts& parts, double fraction) {
                                   [](bool) {});
         rest.remove_prefix(length);
     }
-    page_.callAsyncJavaScript(PageInterface::appendContent, {{"html", std::string(rest)}, {"cuts", parts.cuts}},
+    page_.callAsyncJavaScript(PageInterface::appendContent,
+                              {{"html", std::string(rest)}, {"cuts", parts.cuts}, {"at", std::to_string(parts.restAt)}},
                               reloadIfRefused(fraction));
 }
 

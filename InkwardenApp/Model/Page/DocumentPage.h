@@ -180,8 +180,8 @@ private:
     void showStoppedAnsweringNotice();
     // Replaces the whole content by html; a failure reloads the page with the latest content.
     void replaceContent(const std::string& html, double fraction);
-    // Replaces only the blocks that blocks names; a refusal replaces the whole content.
-    void updateBlocks(const BlockUpdate& blocks, double fraction);
+    // Replaces only the blocks that plan names; a refusal replaces the whole content.
+    void updateBlocks(const ContentPlan& plan, double fraction);
     // Has the page append parts.rest; a failure reloads the page with the latest content.
     void appendContent(const FragmentParts& parts, double fraction);
     // Sends the find query again once content has grown past what the page showed when it was asked.

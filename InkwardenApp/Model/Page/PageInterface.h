@@ -11,12 +11,15 @@ namespace inkwarden::PageInterface {
 // Page functions, as the texts the host runs. String arguments travel as the named arguments of
 // an asynchronous call ("html", "query"), never spliced into the text.
 inline constexpr const char* updateContent = "updateContent(html);";
-// Replaces only the blocks between the first keepFront and the last keepBack ones.
-inline constexpr const char* updateContentBlocks = "updateContentBlocks(shownShape, keepFront, keepBack, html);";
-// Appends html to the content in slices, cut at the block starts listed in cuts. The html of a
-// long append may come ahead of it in pieces, each given to receiveContent: appendContent then
-// takes the pieces received, in order, followed by its own html.
-inline constexpr const char* appendContent = "appendContent(html, cuts);";
+// Replaces only the blocks between the first keepFront and the last keepBack ones, which span from
+// up to to in the content shown (UTF-16 code units).
+inline constexpr const char* updateContentBlocks =
+    "updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);";
+// Appends html to the content in slices, cut at the block starts listed in cuts; html begins at
+// at in the whole content (UTF-16 code units). The html of a long append may come ahead of it in
+// pieces, each given to receiveContent: appendContent then takes the pieces received, in order,
+// followed by its own html.
+inline constexpr const char* appendContent = "appendContent(html, cuts, at);";
 inline constexpr const char* receiveContent = "receiveContent(html);";
 // Finishes once the page has drawn its next frame, or after a second when it is not being drawn.
 inline constexpr const char* afterNextFrame = "return afterNextFrame();";

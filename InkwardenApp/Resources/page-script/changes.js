@@ -14,6 +14,7 @@
         fadeMs: 600,
         layer: null,
         observer: null,
+        waiting: null,  // { generation, marks }: a show waiting for a long document's parts
         // The time marks are seen at, in milliseconds; tests move it by hand.
         now: function () { return performance.now(); }
     };
@@ -167,10 +168,35 @@
     // Marks the blocks of the content that the host lists: shape describes all of them, as
     // updateContentBlocks reads it; changed lists the indexes of changed blocks, removedBefore
     // those of the blocks before which removed ones stood (the number of blocks: at the end).
-    // Throws, marking nothing, when the content does not have the blocks described.
+    // Throws, marking nothing, when the content does not have the blocks described. While a long
+    // document's parts still arrive the marks wait for them (see showWaiting): marking needs the
+    // whole content, and laying all of it out at once is what the parts are there to avoid.
     changes.show = function (shape, changed, removedBefore) {
+        if (Inkwarden.content.pending !== null) {
+            changes.waiting = { generation: Inkwarden.content.generation, marks: [shape, changed, removedBefore] };
+            return;
+        }
+        changes.waiting = null;
+        mark(shape, changed, removedBefore);
+    };
+
+    // The parts are all there: the marks that waited for them are shown, unless the content was
+    // replaced since or no longer has the blocks they describe.
+    changes.showWaiting = function () {
+        var waiting = changes.waiting;
+        changes.waiting = null;
+        if (!waiting || waiting.generation !== Inkwarden.content.generation) {
+            return;
+        }
+        try {
+            mark.apply(null, waiting.marks);
+        } catch (e) {
+            // Changed again since: that change brings its own marks.
+        }
+    };
+
+    function mark(shape, changed, removedBefore) {
         var target = content();
-        Inkwarden.content.finish();
         var starts = Inkwarden.content.blockStarts(target, shape);
         if (!starts) {
             throw new Error('the content is not the one described');
@@ -192,7 +218,7 @@
         watchLayout();
         changes.layout();
         changes.review();
-    };
+    }
 
     // Where a jump leaves a mark: a quarter down the viewport, with the text above it in view.
     function offsetFromRest(mark) {

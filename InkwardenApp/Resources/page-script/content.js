@@ -2,15 +2,21 @@
 //
 // Long content arrives in parts. Parsing, styling and laying out a 10 MB document takes many
 // seconds, so the host gives the page its first screens at once and the rest to append, cut where
-// top-level blocks begin. The page appends the parts in slices between frames, so that it is
-// shown and scrolls while the rest comes in. Whatever needs the whole content laid out (print,
-// heading jumps, the bottom of the page, a scroll restore, a block update) appends the rest at
-// once first, so it acts on exactly the content that one replacement would have given. A find
-// needs only the text: it parses the parts that may hold a match without adding them to the page
+// top-level blocks begin. The page appends the last part first, after a spacer as tall as the
+// parts still waiting are estimated to be, so that the scroll bar has about its final size and
+// the end of the document is there at once; it then appends the other parts in order in front of
+// the spacer, in slices between frames, so that it is shown and scrolls while the rest comes in.
+// A reader below the spacer keeps what they look at in place meanwhile. Content that grows at its
+// end while parts are still waiting, as a file being written does, changes the text still waiting
+// and the last part, not the page before them. Whatever needs the whole content laid out (print,
+// heading jumps, a scroll restore to the middle, a block update there) appends the rest at once
+// first, so it acts on exactly the content that one replacement would have given. A find needs
+// only the text: it parses the parts that may hold a match without adding them to the page
 // (parsing all of them is what takes the engine its seconds) and marks its matches there.
 (function () {
     var content = Inkwarden.content = {
         pending: null,    // the parts still to append, or null: see appendNextPart
+        spacer: null,     // stands for the parts still waiting in front of the last one, or null
         generation: 0,    // counts content replacements, so that old slices stop
         sliceMs: 30,      // appending done per slice, at least one part
         // Every part appended makes the next frame lay it out, which takes several times as long
@@ -19,6 +25,7 @@
         // milliseconds.
         sliceMaxMs: 200,
         sliceEnd: 0,      // when the previous slice ended
+        endUnits: 32768,  // at least this much of a long document's end is shown at once
         received: [],     // the pieces of the next append's html that came ahead of it
         // Functions that ready new content for the page (buttons, theme-following pictures),
         // each called with a node that holds it before it joins the page.
@@ -53,13 +60,13 @@
         return holder;
     };
 
-    // Moves the first count nodes of holder to the end of the content; the new code blocks wait
-    // for highlighting and the new headings join the lists of headings (they follow every heading
-    // already there, so the lists stay in document order).
-    function moveToContent(holder, count) {
+    // Moves the first count nodes of holder to the end of the content, or in front of before; the
+    // new code blocks wait for highlighting and the new headings join the lists of headings (they
+    // follow every heading there, so the lists stay in document order), unless headings is false.
+    function moveToContent(holder, count, before, headings) {
         var target = element();
         // Text that continues the content's last text node joins it, as one parse of both would.
-        var last = target.lastChild;
+        var last = before ? before.previousSibling : target.lastChild;
         if (count > 0 && last && last.nodeType === Node.TEXT_NODE && holder.firstChild
             && holder.firstChild.nodeType === Node.TEXT_NODE) {
             last.appendData(holder.firstChild.data);
@@ -70,35 +77,162 @@
         while (count-- > 0 && holder.firstChild) {
             fragment.appendChild(holder.firstChild);
         }
-        var headingsAll = fragment.querySelectorAll('h1, h2, h3, h4, h5, h6');
-        var headingsMain = fragment.querySelectorAll('h1, h2');
+        var headingsAll = headings === false ? [] : fragment.querySelectorAll('h1, h2, h3, h4, h5, h6');
+        var headingsMain = headings === false ? [] : fragment.querySelectorAll('h1, h2');
         var code = typeof hljs !== 'undefined'
             ? Inkwarden.highlighting.notHighlighted(fragment.querySelectorAll('pre code')) : [];
         prepare(fragment);
-        target.appendChild(fragment);
+        target.insertBefore(fragment, before || null);
         Inkwarden.appendAll(Inkwarden.headings.all, headingsAll);
         Inkwarden.appendAll(Inkwarden.headings.main, headingsMain);
-        Inkwarden.highlighting.queue(code);
+        if (headings === false) {
+            // The end of the document, shown ahead of the parts in front of it: the queue keeps
+            // document order, so its few blocks are highlighted at once.
+            code.forEach(Inkwarden.highlighting.highlight);
+        } else {
+            Inkwarden.highlighting.queue(code);
+        }
     }
 
     function appendToContent(html) {
         var holder = content.parse(html);
-        moveToContent(holder, holder.childNodes.length);
+        moveToContent(holder, holder.childNodes.length, content.spacer);
     }
 
-    // The parts are { html, bounds, next, parsed }: the text of the rest, the offsets where its
-    // parts begin and end, the next part to append, and the parts a find has parsed already, by
-    // number, each a holder of its nodes. A part is appended from its holder, or else parsed as it
-    // goes.
-    function appendNextPart() {
-        var parts = content.pending;
-        var index = parts.next++;
-        if (parts.next === parts.bounds.length - 1) {
-            content.pending = null;
-        }
+    // The parts are { html, bounds, next, last, parsed, base, before }: the text of the rest, the
+    // offsets where its parts begin and end, the next part to append, the first of the parts shown
+    // after the spacer (one past the last part while none is), the parts a find has parsed
+    // already, by number, each a holder of its nodes, where the rest begins in the whole content,
+    // in UTF-16 code units (NaN when not known), and that or an estimate of it. A part is appended
+    // from its holder, or else parsed as it goes.
+    function holderOf(parts, index) {
         var holder = parts.parsed[index] || content.parse(content.partHTML(parts, index, index + 1));
         delete parts.parsed[index];
-        moveToContent(holder, holder.childNodes.length);
+        return holder;
+    }
+
+    function partCount(parts) {
+        return parts.bounds.length - 1;
+    }
+
+    function appendNextPart() {
+        var parts = content.pending;
+        var holder = holderOf(parts, parts.next++);
+        moveToContent(holder, holder.childNodes.length, content.spacer);
+        if (parts.next === parts.last) {
+            joinTheLastPart();
+        }
+    }
+
+    // Shows the last parts, at least endUnits of them, after a spacer that stands for the parts in
+    // front of them, when more than one part is waiting and the end is not shown yet. Their
+    // headings join the lists once the parts in front of them have.
+    function showTheLastPart() {
+        var parts = content.pending;
+        if (!parts || parts.last !== partCount(parts) || parts.last - parts.next < 2) {
+            return;
+        }
+        var end = partCount(parts);
+        var first = end - 1;
+        while (first - 1 > parts.next && parts.bounds[end] - parts.bounds[first] < content.endUnits) {
+            first--;
+        }
+        var spacer = document.createElement('div');
+        spacer.className = 'parts-waiting';
+        spacer.setAttribute('aria-hidden', 'true');
+        element().appendChild(spacer);
+        content.spacer = spacer;
+        parts.last = first;
+        for (var i = first; i < end; i++) {
+            var holder = holderOf(parts, i);
+            moveToContent(holder, holder.childNodes.length, null, false);
+        }
+        sizeSpacer();
+    }
+
+    // The spacer is as tall as the parts it stands for would be at the height per code unit of
+    // the content before it.
+    function sizeSpacer() {
+        var parts = content.pending;
+        var spacer = content.spacer;
+        if (!parts || !spacer) {
+            return;
+        }
+        var before = spacer.offsetTop - element().offsetTop;
+        var shownUnits = parts.before + parts.bounds[parts.next];
+        var perUnit = shownUnits > 0 ? before / shownUnits : 0;
+        var waiting = parts.bounds[parts.last] - parts.bounds[parts.next];
+        spacer.style.height = Math.round(waiting * perUnit) + 'px';
+    }
+
+    // The parts in front of the last one are all there: the spacer goes, with the text nodes on
+    // both sides of it joined as one parse would have them, and the headings of the last part
+    // join the lists.
+    function joinTheLastPart() {
+        content.pending = null;
+        var spacer = content.spacer;
+        if (!spacer) {
+            return;
+        }
+        content.spacer = null;
+        // The lists keep their identity: a heading jump may hold one while the parts join.
+        for (var node = spacer.nextElementSibling; node; node = node.nextElementSibling) {
+            addHeadings(node);
+        }
+        var before = spacer.previousSibling;
+        var after = spacer.nextSibling;
+        spacer.remove();
+        if (before && after && before.nodeType === Node.TEXT_NODE && after.nodeType === Node.TEXT_NODE) {
+            before.appendData(after.data);
+            after.remove();
+        }
+    }
+
+    // Adds element and the headings in it to the lists of headings.
+    function addHeadings(element) {
+        if (element.matches('h1, h2, h3, h4, h5, h6')) {
+            Inkwarden.headings.all.push(element);
+        }
+        if (element.matches('h1, h2')) {
+            Inkwarden.headings.main.push(element);
+        }
+        Inkwarden.appendAll(Inkwarden.headings.all, element.querySelectorAll('h1, h2, h3, h4, h5, h6'));
+        Inkwarden.appendAll(Inkwarden.headings.main, element.querySelectorAll('h1, h2'));
+    }
+
+    // Takes the last part out of the page again, back among the parts waiting, when the text
+    // waiting is about to change.
+    function takeBackTheLastPart() {
+        var parts = content.pending;
+        var spacer = content.spacer;
+        if (!parts || !spacer) {
+            return;
+        }
+        while (spacer.nextSibling) {
+            spacer.nextSibling.remove();
+        }
+        spacer.remove();
+        content.spacer = null;
+        parts.last = partCount(parts);
+    }
+
+    // Runs change, which alters the page in front of the spacer, keeping a reader who looks at
+    // what lies below the spacer's top where they were, and one at the bottom at the bottom.
+    function keepingTheView(change) {
+        var spacer = content.spacer;
+        var root = document.documentElement;
+        var atBottom = window.scrollY > 0 && window.scrollY + window.innerHeight >= root.scrollHeight - 2;
+        var anchor = spacer && spacer.getBoundingClientRect().top < 0 ? spacer.nextElementSibling : null;
+        var top = anchor ? anchor.getBoundingClientRect().top : 0;
+        change();
+        if (atBottom) {
+            window.scrollTo({ top: root.scrollHeight, left: 0, behavior: 'instant' });
+        } else if (anchor && anchor.isConnected) {
+            var moved = anchor.getBoundingClientRect().top - top;
+            if (moved !== 0) {
+                window.scrollBy({ top: moved, left: 0, behavior: 'instant' });
+            }
+        }
     }
 
     // The html of the parts from first up to, not including, end; the rest is cut at block
@@ -107,7 +241,7 @@
         return parts.html.substring(parts.bounds[first], parts.bounds[end]);
     };
 
-    // The parts still waiting whose text may hold q, parsed where they are and kept so for the
+    // The parts still waiting in front of the spacer whose text may hold q, parsed where they are and kept so for the
     // slices that append them and for later finds; their holders, with those parsed by earlier
     // finds, in document order. Parsing is what takes the engine its time, so the parts' HTML is
     // read first.
@@ -118,7 +252,7 @@
         }
         var holders = [];
         var needle = Inkwarden.find.withPlainSigmas(q);
-        for (var i = parts.next; i < parts.bounds.length - 1; i++) {
+        for (var i = parts.next; i < parts.last; i++) {
             var html = parts.parsed[i] ? null : content.partHTML(parts, i, i + 1);
             if (html !== null && Inkwarden.find.htmlMayHold(html, needle)) {
                 parts.parsed[i] = content.parse(html);
@@ -148,9 +282,18 @@
         if (content.sliceEnd > 0) {
             length = Math.min(content.sliceMaxMs, Math.max(content.sliceMs, start - content.sliceEnd));
         }
-        do {
-            appendNextPart();
-        } while (content.pending && performance.now() - start < length);
+        if (!content.spacer) {
+            keepingTheView(showTheLastPart);
+        }
+        keepingTheView(function () {
+            while (content.pending && content.pending.next < content.pending.last) {
+                appendNextPart();
+                if (performance.now() - start >= length) {
+                    break;
+                }
+            }
+            sizeSpacer();
+        });
         content.sliceEnd = performance.now();
         Inkwarden.find.showPendingMark();
         if (content.pending) {
@@ -166,26 +309,41 @@
         if (!parts) {
             return;
         }
-        content.pending = null;
-        var count = parts.bounds.length - 1;
-        var run = parts.next;
-        for (var i = parts.next; i <= count; i++) {
-            var holder = i < count ? parts.parsed[i] : null;
-            if (i === count || holder) {
-                if (run < i) {
-                    appendToContent(content.partHTML(parts, run, i));
+        keepingTheView(function () {
+            var run = parts.next;
+            for (var i = parts.next; i <= parts.last; i++) {
+                var holder = i < parts.last ? parts.parsed[i] : null;
+                if (i === parts.last || holder) {
+                    if (run < i) {
+                        appendToContent(content.partHTML(parts, run, i));
+                    }
+                    if (holder) {
+                        moveToContent(holder, holder.childNodes.length, content.spacer);
+                    }
+                    run = i + 1;
                 }
-                if (holder) {
-                    moveToContent(holder, holder.childNodes.length);
-                }
-                run = i + 1;
             }
-        }
+            parts.next = parts.last;
+            joinTheLastPart();
+        });
         contentComplete();
         Inkwarden.find.showPendingMark();
     };
 
+    // How the page scrolls to a place the reader asked for. While parts still arrive, each slice
+    // changes the page's height under a smooth scroll, and keeping the reader's view in place
+    // then stops that scroll halfway: the page moves at once instead.
+    content.scrollBehavior = function () {
+        return content.pending !== null ? 'instant' : 'smooth';
+    };
+
+    // The end of the content is there to scroll to, with the parts in front of it still waiting.
+    content.showEnd = function () {
+        showTheLastPart();
+    };
+
     function dropPendingContent() {
+        takeBackTheLastPart();
         content.pending = null;
         content.received = [];
         Inkwarden.find.pendingMark = null;
@@ -194,9 +352,11 @@
     }
 
     // The page grew under a reader who had scrolled: the scroll fraction reported while it was
-    // shorter no longer holds, so the host hears it again.
+    // shorter no longer holds, so the host hears it again. The change marks of a save made while
+    // the parts arrived come now.
     function contentComplete() {
         content.sliceEnd = 0;
+        Inkwarden.changes.showWaiting();
         if (window.scrollY > 0) {
             Inkwarden.messages.reportScrollLater();
         }
@@ -260,8 +420,12 @@
     // compared with the ones shown: the first keepFront and last keepBack blocks stay, with their
     // highlighted code, and the blocks between them become html. Throws, changing nothing, when
     // the content does not have the blocks of shownShape; the host then replaces the whole
-    // content.
-    content.replaceBlocks = function (shownShape, keepFront, keepBack, html) {
+    // content. The changed blocks span from up to to in the fragment shown, in UTF-16 code units:
+    // when they lie among the parts still waiting, only the text waiting changes.
+    content.replaceBlocks = function (shownShape, keepFront, keepBack, html, from, to) {
+        if (replaceWaiting(Number(from), Number(to), String(html))) {
+            return;
+        }
         var target = element();
         content.finish();
         Inkwarden.find.removeMarks();
@@ -292,27 +456,111 @@
         Inkwarden.headings.rebuild();
     };
 
+    // The text from up to to of the fragment shown becomes html when it lies among the parts
+    // still waiting (those after the spacer included); false, changing nothing, otherwise. The
+    // parts from the changed one on are cut again: at the change's start, and after it where
+    // they were cut before. The last part is shown again at once, so the end never goes blank.
+    function replaceWaiting(from, to, html) {
+        var parts = content.pending;
+        if (!parts || isNaN(parts.base) || isNaN(from) || isNaN(to)) {
+            return false;
+        }
+        var start = from - parts.base;
+        var end = to - parts.base;
+        var bounds = parts.bounds;
+        if (start < bounds[parts.next] || end < start || end > bounds[bounds.length - 1]) {
+            return false;
+        }
+        keepingTheView(function () {
+            takeBackTheLastPart();
+            Inkwarden.find.removeMarks();
+            var shift = html.length - (end - start);
+            var cut = [];
+            for (var i = 0; i < bounds.length && bounds[i] < start; i++) {
+                cut.push(bounds[i]);
+            }
+            if (cut.length === 0 || start > cut[cut.length - 1]) {
+                cut.push(start);
+            }
+            for (var k = 0; k < bounds.length; k++) {
+                if (bounds[k] > end || (bounds[k] === end && end > start)) {
+                    cut.push(bounds[k] + shift);
+                }
+            }
+            parts.html = parts.html.substring(0, start) + html + parts.html.substring(end);
+            if (cut[cut.length - 1] !== parts.html.length) {
+                cut.push(parts.html.length);
+            }
+            forgetParsedFrom(parts, cut, start);
+            parts.bounds = cut;
+            parts.last = partCount(parts);
+            if (parts.next >= parts.last) {
+                // Nothing waits any more but, perhaps, an empty last part.
+                parts.next = parts.last;
+                joinTheLastPart();
+                return;
+            }
+            showTheLastPart();
+            sizeSpacer();
+        });
+        return true;
+    }
+
+    // A find's parsed parts that a change from start on touches are parsed again when needed.
+    function forgetParsedFrom(parts, bounds, start) {
+        for (var index in parts.parsed) {
+            if (Number(index) + 1 >= bounds.length || bounds[Number(index) + 1] > start) {
+                delete parts.parsed[index];
+            }
+        }
+    }
+
     // Adds html to the end of the content, as children of the content as all of it would be read,
     // in slices between frames. cuts lists, comma-separated, the offsets in html where a top-level
-    // block begins that may start a slice. Content still waiting from an earlier call comes
-    // first. The pieces received since the last append come before html, and cuts count them in.
-    content.append = function (html, cuts) {
+    // block begins that may start a slice; at is where html begins in the whole fragment, in
+    // UTF-16 code units, when known. Content still waiting from an earlier call comes first: when
+    // html continues it, it joins the text waiting, so that a document growing at its end while
+    // parts of it still arrive is not laid out all at once. The pieces received since the last
+    // append come before html, and cuts count them in.
+    content.append = function (html, cuts, at) {
         var text = content.received.join('') + String(html);
         content.received = [];
-        content.finish();
+        var base = at === undefined || at === null ? NaN : Number(at);
+        var parts = content.pending;
+        var offset = 0;
+        if (parts && !isNaN(base) && parts.base + parts.html.length === base) {
+            offset = parts.html.length;
+        } else {
+            content.finish();
+            parts = null;
+        }
         if (text === '') {
             return;
         }
-        var bounds = [0];
+        var bounds = parts ? parts.bounds.slice() : [0];
         var offsets = String(cuts) === '' ? [] : String(cuts).split(',');
         for (var i = 0; i < offsets.length; i++) {
-            var at = Number(offsets[i]);
-            if (at > bounds[bounds.length - 1] && at < text.length) {
-                bounds.push(at);
+            var cut = offset + Number(offsets[i]);
+            if (cut > bounds[bounds.length - 1] && cut < offset + text.length) {
+                bounds.push(cut);
             }
         }
-        bounds.push(text.length);
-        content.pending = { html: text, bounds: bounds, next: 0, parsed: {} };
+        bounds.push(offset + text.length);
+        if (parts) {
+            keepingTheView(function () {
+                takeBackTheLastPart();
+                parts.html += text;
+                parts.bounds = bounds;
+                parts.last = partCount(parts);
+                showTheLastPart();
+            });
+            return;
+        }
+        // Without at, the content's markup stands in for the spacer's estimate.
+        var before = isNaN(base) ? element().innerHTML.length : base;
+        content.pending = {
+            html: text, bounds: bounds, next: 0, last: bounds.length - 1, parsed: {}, base: base, before: before
+        };
         content.scheduleSlice();
     };
 

@@ -140,7 +140,7 @@
             current.style.background = CURRENT_BACKGROUND;
             current.classList.add('find-current');
             if (current.isConnected) {
-                current.scrollIntoView({ behavior: 'smooth', block: 'center' });
+                show(current);
             } else {
                 find.pendingMark = current;
             }
@@ -153,9 +153,13 @@
         if (find.pendingMark && find.pendingMark.isConnected) {
             var mark = find.pendingMark;
             find.pendingMark = null;
-            mark.scrollIntoView({ behavior: 'smooth', block: 'center' });
+            show(mark);
         }
     };
+
+    function show(mark) {
+        mark.scrollIntoView({ behavior: Inkwarden.content.scrollBehavior(), block: 'center' });
+    }
 
     // Moves the children of every mark still in the page in front of it and removes the mark;
     // returns the parents the marks had, each once.
@@ -223,10 +227,12 @@
 
     // The text nodes under root that may hold a match of q, in document order. A long document has
     // hundreds of thousands of them and few blocks with a match, so a block whose whole text,
-    // folded the same way, does not hold q is passed over without visiting its nodes.
-    function textNodesHolding(root, q) {
+    // folded the same way, does not hold q is passed over without visiting its nodes. Only the
+    // children of root from first up to stop are read, all of them without first.
+    function textNodesHolding(root, q, first, stop) {
         var nodes = [];
-        for (var block = root.firstChild; block; block = block.nextSibling) {
+        for (var block = first === undefined ? root.firstChild : first; block && block !== stop;
+            block = block.nextSibling) {
             if (block.nodeType === Node.TEXT_NODE) {
                 nodes.push(block);
                 continue;
@@ -281,10 +287,10 @@
     }
 
     // Wraps every match of q in the text under root in a mark and adds the marks to marks, in
-    // document order.
-    function markMatches(root, q) {
+    // document order; first and stop as for textNodesHolding.
+    function markMatches(root, q, first, stop) {
         // Collect first: wrapping matches splits text nodes and would disturb a live walk.
-        var nodes = textNodesHolding(root, q);
+        var nodes = textNodesHolding(root, q, first, stop);
         for (var n = 0; n < nodes.length; n++) {
             var node = nodes[n];
             var matches = matchesInText(node.data, q);
@@ -320,12 +326,18 @@
         }
         // The parts still waiting are read where they are, so a find over a long document answers
         // without waiting for the engine to lay it all out.
+        // The last part of a long document may be shown after a spacer that stands for the parts
+        // waiting in front of it: their matches come between.
         var q = find.foldText(String(query));
         var holders = Inkwarden.content.partsHolding(q);
+        var spacer = Inkwarden.content.spacer;
         highlightCodeHolding(q, holders);
-        markMatches(root, q);
+        markMatches(root, q, root.firstChild, spacer);
         for (var h = 0; h < holders.length; h++) {
             markMatches(holders[h], q);
+        }
+        if (spacer) {
+            markMatches(root, q, spacer.nextSibling, null);
         }
         if (find.marks.length > 0) {
             find.current = 0;

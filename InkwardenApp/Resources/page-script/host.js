@@ -10,13 +10,13 @@ function updateContent(html) {
     Inkwarden.messages.reportHeading();
 }
 
-function updateContentBlocks(shownShape, keepFront, keepBack, html) {
-    Inkwarden.content.replaceBlocks(shownShape, keepFront, keepBack, html);
+function updateContentBlocks(shownShape, keepFront, keepBack, html, from, to) {
+    Inkwarden.content.replaceBlocks(shownShape, keepFront, keepBack, html, from, to);
     Inkwarden.messages.reportHeading();
 }
 
-function appendContent(html, cuts) {
-    Inkwarden.content.append(html, cuts);
+function appendContent(html, cuts, at) {
+    Inkwarden.content.append(html, cuts, at);
     Inkwarden.messages.reportHeading();
 }
 
@@ -53,8 +53,11 @@ function setTheme(theme) {
     Inkwarden.diagrams.followTheme();
 }
 
+// The bottom is there while parts in front of it still arrive; any other place needs them all.
 function restoreScroll(pct) {
-    if (pct > 0) {
+    if (pct >= 1) {
+        Inkwarden.content.showEnd();
+    } else if (pct > 0) {
         Inkwarden.content.finish();
     }
     var maxScroll = document.documentElement.scrollHeight - window.innerHeight;

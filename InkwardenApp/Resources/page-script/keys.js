@@ -10,7 +10,7 @@
     };
 
     function scrollBy(top) {
-        window.scrollBy({ top: top, behavior: 'smooth' });
+        window.scrollBy({ top: top, behavior: Inkwarden.content.scrollBehavior() });
     }
 
     function fullPage() {
@@ -25,11 +25,13 @@
         pageDown: function () { scrollBy(fullPage()); },
         pageUp: function () { scrollBy(-fullPage()); },
         top: function () {
-            window.scrollTo({ top: 0, behavior: 'smooth' });
+            window.scrollTo({ top: 0, behavior: Inkwarden.content.scrollBehavior() });
         },
+        // The end of a long document is there before the parts in front of it.
         bottom: function () {
-            Inkwarden.content.finish();
-            window.scrollTo({ top: document.documentElement.scrollHeight, behavior: 'smooth' });
+            var behavior = Inkwarden.content.scrollBehavior();
+            Inkwarden.content.showEnd();
+            window.scrollTo({ top: document.documentElement.scrollHeight, behavior: behavior });
         },
         previousHeading: function () { Inkwarden.headings.jump(-1, Inkwarden.headings.all); },
         nextHeading: function () { Inkwarden.headings.jump(1, Inkwarden.headings.all); },

@@ -199,9 +199,13 @@ void DocumentPane::refresh() {
 
 void DocumentPane::askFindCount() {
     if (model_.findQuery().empty() || !webView_) return;
-    // Asked after the find calls just sent, so the page answers for them.
-    webView_->findStatus([this, alive = std::weak_ptr<int>(alive_)](int current, int total) {
-        if (alive.expired() || model_.findQuery().empty()) return;
+    // Asked after the find calls just sent, so the page answers for them. A find over a long
+    // document takes a while; the count of a query typed over since is not shown, nor the one
+    // before it meanwhile, so the first count shown for a query is its own.
+    if (model_.findQuery() != countedQuery_) findCount_.set_visible(false);
+    countedQuery_ = model_.findQuery();
+    webView_->findStatus([this, alive = std::weak_ptr<int>(alive_), query = model_.findQuery()](int current, int total) {
+        if (alive.expired() || model_.findQuery() != query) return;
         findCount_.set_text(total == 0 ? "No matches" : std::to_string(current + 1) + " of " + std::to_string(total));
         findCount_.set_visible(true);
     });

@@ -85,6 +85,7 @@ private:
     Gtk::Label linkPreview_;
     std::vector<std::string> notices_;
     bool refreshingFindField_ = false;
+    std::string countedQuery_;  // the query whose count was asked last
     // Page answers arrive later; they check this before touching the pane.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
