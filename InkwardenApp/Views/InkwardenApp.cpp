@@ -9,6 +9,7 @@
 #include "InkwardenApp/Model/Page/AppFonts.h"
 #include "InkwardenApp/Model/Page/ResourceBundle.h"
 #include "InkwardenApp/Platform/GLibPtr.h"
+#include "InkwardenApp/Platform/Graphics.h"
 #include "InkwardenApp/Views/Desktop/DesktopServices.h"
 #include "InkwardenApp/Views/Window/InterfaceStyle.h"
 
@@ -40,20 +41,12 @@ void addBundledIcons() {
     }
 }
 
-}  // namespace
-
-namespace {
-
-// Without a GPU render node Mesa draws GL in software, and GTK's GL renderer then compiles its
-// shaders with llvmpipe on the first frame, at every start in a new home (about 1 s cold on a
-// 2-core machine, where the window's own frame is a few widgets). GTK's cairo renderer draws the
-// same window without shaders. A renderer the user chose stays.
+// Without a GPU GTK's GL renderer compiles its shaders with llvmpipe on the first frame, at every
+// start in a new home (about 1 s cold on a 2-core machine, where the window's own frame is a few
+// widgets). GTK's cairo renderer draws the same window without shaders. A renderer the user chose
+// stays.
 void preferCairoWithoutRenderNode() {
-    if (g_getenv("GSK_RENDERER")) return;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        if (entry.path().filename().string().starts_with("renderD")) return;
-    }
+    if (g_getenv("GSK_RENDERER") || hasGPURenderNode()) return;
     g_setenv("GSK_RENDERER", "cairo", FALSE);
 }
 
