@@ -147,24 +147,26 @@ void FilePreferences::remove(const std::string& key) {
     update(key, [](const std::optional<std::string>&) { return std::optional<std::string>(); });
 }
 
-void FilePreferences::update(const std::string& key, const Merge& merge) {
+bool FilePreferences::update(const std::string& key, const Merge& merge) {
     apply(values_, key, merge);
     // A newer change of the key supersedes one still unsaved: it was made from the newer state.
     unsaved_[key] = merge;
-    write();
+    return write();
 }
 
-void FilePreferences::write() {
+bool FilePreferences::write() {
     const auto target = writeTarget(file_);
     const auto directoryPath = target.parent_path();
     const std::string name = target.filename().string();
     auto fail = [&](const std::string& why) {
-        if (failureReported_) return;
-        failureReported_ = true;
-        log.error("Could not save preferences to " + target.string() + ": " + why
-                  + "; changes are kept for this session and saved once that works again");
+        if (!failureReported_) {
+            failureReported_ = true;
+            log.error("Could not save preferences to " + target.string() + ": " + why
+                      + "; changes are kept for this session and saved once that works again");
+        }
+        return false;
     };
-    auto failWithError = [&](const std::string& what, int error) { fail(what + ": " + errorText(error)); };
+    auto failWithError = [&](const std::string& what, int error) { return fail(what + ": " + errorText(error)); };
 
     // The error of the step that failed: a folder that could not be made (a read-only home) is
     // why it cannot be opened afterwards.
@@ -215,6 +217,7 @@ void FilePreferences::write() {
     unsaved_.clear();
     if (failureReported_) log.notice("Preferences are saved again to " + target.string());
     failureReported_ = false;
+    return true;
 }
 
 std::optional<std::string> FilePreferences::keepAside(const std::string& key) {

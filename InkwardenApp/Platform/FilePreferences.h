@@ -36,7 +36,7 @@ public:
     // again with the next write; the log says why once, not at every attempt, until a write works.
     void setString(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
-    void update(const std::string& key, const Merge& merge) override;
+    bool update(const std::string& key, const Merge& merge) override;
     // Writes the value to "<name>.<key>.corrupt" beside the file (".1", ".2", ... appended when
     // that name holds other bytes); an existing copy is never replaced.
     std::optional<std::string> keepAside(const std::string& key) override;
@@ -44,7 +44,8 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    void write();
+    // Stores the values with the changes not stored yet; false when that failed.
+    bool write();
 
     std::filesystem::path file_;
     nlohmann::json values_;

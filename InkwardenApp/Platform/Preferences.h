@@ -24,8 +24,10 @@ public:
     // is absent), and makes it durable; merge answering nothing removes the key. Where another
     // process shares the store, merge sees that process's latest write, so a value that two
     // programs keep (the timeline) can combine both instead of the last writer's replacing the other's.
+    // Answers whether the store holds the result now; a store that could not be written keeps it
+    // in memory, and a later write stores it, merged then with what the store holds then.
     using Merge = std::function<std::optional<std::string>(const std::optional<std::string>& stored)>;
-    virtual void update(const std::string& key, const Merge& merge) = 0;
+    virtual bool update(const std::string& key, const Merge& merge) = 0;
     // Copies the stored value of key into a place of its own that later writes never touch, so
     // that a value this program cannot read survives the write that replaces it. A copy with the
     // same bytes is reused rather than repeated. Returns where the copy is, or nothing when the
@@ -50,12 +52,13 @@ public:
         ++writes_;
     }
     void remove(const std::string& key) override { values_.erase(key); }
-    void update(const std::string& key, const Merge& merge) override {
+    bool update(const std::string& key, const Merge& merge) override {
         if (auto merged = merge(string(key))) {
             setString(key, *merged);
         } else {
             remove(key);
         }
+        return true;
     }
     std::optional<std::string> keepAside(const std::string& key) override {
         auto value = string(key);

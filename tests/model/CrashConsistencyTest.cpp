@@ -259,12 +259,19 @@ void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
     }
     const fs::path file = mount / "config" / "inkwarden" / "preferences.json";
     VirtualScheduler scheduler;
+    // Whole seconds a minute apart: each stamp reads back from the file exactly as it was made,
+    // as a real clock's stamps do only now and then.
+    ManualWallClock clock(std::chrono::system_clock::from_time_t(1'700'000'000));
+    const auto open = [&](FileHistory& history, const char* name) {
+        clock.advance(std::chrono::minutes(1));
+        history.recordOpen(mount / name);
+    };
     {
         FilePreferences preferences(file);
         preferences.setString("appearance", "dark");
-        FileHistory history(preferences, scheduler, WallClock::system());
-        history.recordOpen(mount / "a.md");
-        history.recordOpen(mount / "b.md");
+        FileHistory history(preferences, scheduler, clock);
+        open(history, "a.md");
+        open(history, "b.md");
         history.flushPendingSave();
     }
     setenv("INKWARDEN_LOCAL_METRICS", "1", 1);
@@ -277,12 +284,12 @@ void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
     c.refuse(mount);
     // The next session: it reads what was stored, and changes both keys several times.
     FilePreferences preferences(file);
-    FileHistory history(preferences, scheduler, WallClock::system());
+    FileHistory history(preferences, scheduler, clock);
     report(out,
            "loaded " + std::to_string(history.files().size()) + " " + preferences.string("appearance").value_or(""));
     preferences.setString("appearance", "light");
     for (const char* name : {"c.md", "d.md", "e.md"}) {
-        history.recordOpen(mount / name);
+        open(history, name);
         history.flushPendingSave();
     }
     for (int i = 0; i < 200; ++i) metrics.record("render_ms", i, "after");
@@ -299,10 +306,10 @@ void runDiskScenario(const DiskCase& c, const fs::path& mount, int out) {
 
     // Once the folder takes writes again, the next save stores everything this session changed.
     c.undo(mount);
-    history.recordOpen(mount / "f.md");
+    open(history, "f.md");
     history.flushPendingSave();
     FilePreferences reread(file);
-    FileHistory rereadHistory(reread, scheduler, WallClock::system());
+    FileHistory rereadHistory(reread, scheduler, clock);
     report(out,
            "saved " + std::to_string(rereadHistory.files().size()) + " " + reread.string("appearance").value_or(""));
 }

@@ -348,11 +348,15 @@ void FileHistory::finishChange() {
 
 void FileHistory::save() {
     const std::string key(preferenceKey);
-    preferences_.update(key, [ours = files_, base = stored_](const std::optional<std::string>& stored) {
-        const auto theirs = stored ? storedHistory(*stored) : std::nullopt;
-        return std::optional(encodeHistory(mergeHistories(ours, theirs.value_or(std::vector<HistoryFile>{}), base)));
-    });
-    // What the store holds now, or would once a failed write goes through.
+    const bool durable =
+        preferences_.update(key, [ours = files_, base = stored_](const std::optional<std::string>& stored) {
+            const auto theirs = stored ? storedHistory(*stored) : std::nullopt;
+            return std::optional(encodeHistory(mergeHistories(ours, theirs.value_or(std::vector<HistoryFile>{}), base)));
+        });
+    // What the store holds now. After a write that failed it still holds what it held before:
+    // the entries only this process has added since are not in it, and must not read as removed
+    // by another process when a later write merges with it.
+    if (!durable) return;
     if (const auto now = preferences_.string(key))
         stored_ = stampsOf(storedHistory(*now).value_or(std::vector<HistoryFile>{}));
 }
