@@ -443,6 +443,39 @@ TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
     EXPECT_EQ(page.evaluate(contentState, 60s), whole.evaluate(contentState, 60s));
 }
 
+// Every face the page declares is loading once a long document's parts begin to arrive: a font
+// that arrived later would have the engine lay out all that was appended by then again, for
+// seconds. A save while the parts arrive means the document is being written, and from then on a
+// slice appends only as much as the pace of the one before allows, at least a part, so that the
+// next save waits no longer than that; until then a slice appends whatever its time allows.
+TEST(PartedContentTest, ADocumentBeingWrittenIsAppendedAtItsPaceWithItsFontsLoadedUpFront) {
+    const std::string markdown = sections(600'000);
+    const std::string shown = render(markdown + beingWritten);
+    WebViewFixture page;
+    showInPartsAt(page, shown);
+    EXPECT_EQ(page.evaluate("(function () { var unloaded = []; document.fonts.forEach(function (face) {"
+                            " unloaded.push(face.status === 'unloaded'); }); return unloaded; })()"),
+              "[false,false,false]");
+
+    PageHolding holding;
+    holding.shown = shown;
+    const ContentPlan update = ContentPlan::make(holding, render(markdown + writtenOut));
+    ASSERT_EQ(update.step, ContentPlan::Step::updateBlocks);
+    ASSERT_TRUE(page.callAsync("updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);",
+                               blockUpdateArguments(update), 60s)
+                    .ok);
+    // A pace that allows next to nothing, in a slice whose time allows everything.
+    const std::string slice =
+        "(function () { Inkwarden.content.unitsPerMs = 1e-9; Inkwarden.content.sliceMs = 1e6;"
+        " var parts = Inkwarden.content.pending, before = parts.next, following = Inkwarden.content.following;"
+        " Inkwarden.content.appendSlice(Inkwarden.content.generation);"
+        " return [following, parts.next - before, Inkwarden.content.pending === null]; })()";
+    EXPECT_EQ(page.evaluate(slice, 60s), "[true,1,false]");
+    page.evaluate("Inkwarden.content.following = false, 0");
+    EXPECT_EQ(page.evaluate(slice, 60s).substr(0, 7), "[false,") << "a slice appends what its time allows";
+    EXPECT_TRUE(page.evaluateBool("Inkwarden.content.pending === null"));
+}
+
 // The change marks of a save whose blocks lie among the parts still waiting wait for those parts
 // instead of laying the whole document out at once, and come once the parts are there.
 TEST(PartedContentTest, TheChangeMarksOfASaveWhilePartsWaitComeOnceTheyAreThere) {

@@ -24,6 +24,12 @@
         // do, but stop at sliceMaxMs so that the page still answers input every few hundred
         // milliseconds.
         sliceMaxMs: 200,
+        // Content that changes while its parts arrive is being written: its saves come first.
+        // Each slice then appends only as much text as the previous one appended and laid out in
+        // the slice's time (sizing the spacer lays it out there and then), so that a save waits
+        // at most that long. It costs the whole more frames, and so more time, to arrive.
+        following: false,
+        unitsPerMs: 0,    // the text the previous slice appended and laid out per millisecond
         sliceEnd: 0,      // when the previous slice ended
         endUnits: 32768,  // at least this much of a long document's end is shown at once
         received: [],     // the pieces of the next append's html that came ahead of it
@@ -285,16 +291,23 @@
         if (!content.spacer) {
             keepingTheView(showTheLastPart);
         }
+        var parts = content.pending;
+        var from = parts ? parts.bounds[parts.next] : 0;
+        var units = content.following && content.unitsPerMs > 0 ? length * content.unitsPerMs : Infinity;
         keepingTheView(function () {
             while (content.pending && content.pending.next < content.pending.last) {
                 appendNextPart();
-                if (performance.now() - start >= length) {
+                if (parts.bounds[parts.next] - from >= units || performance.now() - start >= length) {
                     break;
                 }
             }
             sizeSpacer();
         });
+        var appended = parts ? parts.bounds[parts.next] - from : 0;
         content.sliceEnd = performance.now();
+        if (appended > 0) {
+            content.unitsPerMs = appended / Math.max(1, content.sliceEnd - start);
+        }
         Inkwarden.find.showPendingMark();
         if (content.pending) {
             content.scheduleSlice();
@@ -349,6 +362,8 @@
         Inkwarden.find.pendingMark = null;
         content.generation++;
         content.sliceEnd = 0;
+        content.unitsPerMs = 0;
+        content.following = false;
     }
 
     // The page grew under a reader who had scrolled: the scroll fraction reported while it was
@@ -356,6 +371,8 @@
     // the parts arrived come now.
     function contentComplete() {
         content.sliceEnd = 0;
+        content.unitsPerMs = 0;
+        content.following = false;
         Inkwarden.changes.showWaiting();
         if (window.scrollY > 0) {
             Inkwarden.messages.reportScrollLater();
@@ -471,6 +488,7 @@
         if (start < bounds[parts.next] || end < start || end > bounds[bounds.length - 1]) {
             return false;
         }
+        content.following = true;
         keepingTheView(function () {
             takeBackTheLastPart();
             Inkwarden.find.removeMarks();
@@ -547,6 +565,7 @@
         }
         bounds.push(offset + text.length);
         if (parts) {
+            content.following = true;
             keepingTheView(function () {
                 takeBackTheLastPart();
                 parts.html += text;
@@ -561,6 +580,7 @@
         content.pending = {
             html: text, bounds: bounds, next: 0, last: bounds.length - 1, parsed: {}, base: base, before: before
         };
+        Inkwarden.loadFonts();
         content.scheduleSlice();
     };
 

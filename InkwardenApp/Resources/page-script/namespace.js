@@ -16,6 +16,18 @@ var Inkwarden = {};
         setTimer(work, 0);
     };
 
+    // The engine styles and lays out the whole page again whenever a web font arrives, which on a
+    // long document takes seconds each time: a page about to grow long, or given fonts of its own,
+    // loads every face it declares at once while it is still short, rather than one by one as the
+    // text further down first needs each.
+    Inkwarden.loadFonts = function () {
+        document.fonts.forEach(function (face) {
+            if (face.status === 'unloaded') {
+                face.load().catch(function () {});
+            }
+        });
+    };
+
     // The first index from 0 to count at which isBefore no longer holds, for a property that holds
     // of a prefix: blocks and headings come in document order, so the offsets measured from them
     // only grow, and halving finds the place among a hundred thousand with a few measurements.
