@@ -466,7 +466,8 @@ TEST(PartedContentTest, ADocumentBeingWrittenIsAppendedAtItsPaceWithItsFontsLoad
                     .ok);
     // A pace that allows next to nothing, in a slice whose time allows everything.
     const std::string slice =
-        "(function () { Inkwarden.content.unitsPerMs = 1e-9; Inkwarden.content.sliceMs = 1e6;"
+        "(function () { Inkwarden.content.unitsPerMs = 1e-9;"
+        " Inkwarden.content.sliceMs = Inkwarden.content.sliceMaxMs = 1e6;"
         " var parts = Inkwarden.content.pending, before = parts.next, following = Inkwarden.content.following;"
         " Inkwarden.content.appendSlice(Inkwarden.content.generation);"
         " return [following, parts.next - before, Inkwarden.content.pending === null]; })()";
