@@ -446,8 +446,9 @@ TEST(PartedContentTest, ADocumentGrowingWhilePartsWaitChangesOnlyItsEnd) {
 // Every face the page declares is loading once a long document's parts begin to arrive: a font
 // that arrived later would have the engine lay out all that was appended by then again, for
 // seconds. A save while the parts arrive means the document is being written, and from then on a
-// slice appends only as much as the pace of the one before allows, at least a part, so that the
-// next save waits no longer than that; until then a slice appends whatever its time allows.
+// slice appends only as much as the pace of the one before allows in the slice's time, at least a
+// part, so that the next save waits no longer than that; until then a slice appends what that pace
+// allows in the longer time a slice may take to lay out what it appended.
 TEST(PartedContentTest, ADocumentBeingWrittenIsAppendedAtItsPaceWithItsFontsLoadedUpFront) {
     const std::string markdown = sections(600'000);
     const std::string shown = render(markdown + beingWritten);
@@ -464,16 +465,17 @@ TEST(PartedContentTest, ADocumentBeingWrittenIsAppendedAtItsPaceWithItsFontsLoad
     ASSERT_TRUE(page.callAsync("updateContentBlocks(shownShape, keepFront, keepBack, html, from, to);",
                                blockUpdateArguments(update), 60s)
                     .ok);
-    // A pace that allows next to nothing, in a slice whose time allows everything.
+    // A pace of a thousand units in a slice's time, and all of them in the time a slice may take to
+    // lay out what it appended.
     const std::string slice =
-        "(function () { Inkwarden.content.unitsPerMs = 1e-9;"
+        "(function () { Inkwarden.content.unitsPerMs = 1e-3; Inkwarden.content.layoutMaxMs = 1e12;"
         " Inkwarden.content.sliceMs = Inkwarden.content.sliceMaxMs = 1e6;"
         " var parts = Inkwarden.content.pending, before = parts.next, following = Inkwarden.content.following;"
         " Inkwarden.content.appendSlice(Inkwarden.content.generation);"
         " return [following, parts.next - before, Inkwarden.content.pending === null]; })()";
     EXPECT_EQ(page.evaluate(slice, 60s), "[true,1,false]");
     page.evaluate("Inkwarden.content.following = false, 0");
-    EXPECT_EQ(page.evaluate(slice, 60s).substr(0, 7), "[false,") << "a slice appends what its time allows";
+    EXPECT_EQ(page.evaluate(slice, 60s).substr(0, 7), "[false,") << "a slice appends what its layout time allows";
     EXPECT_TRUE(page.evaluateBool("Inkwarden.content.pending === null"));
 }
 

@@ -24,10 +24,13 @@
         // do, but stop at sliceMaxMs so that the page still answers input every few hundred
         // milliseconds.
         sliceMaxMs: 200,
-        // Content that changes while its parts arrive is being written: its saves come first.
-        // Each slice then appends only as much text as the previous one appended and laid out in
-        // the slice's time (sizing the spacer lays it out there and then), so that a save waits
-        // at most that long. It costs the whole more frames, and so more time, to arrive.
+        // Sizing the spacer at the end of a slice has the engine lay out what the slice appended
+        // there and then, so a slice is measured whole, and the next one appends no more text
+        // than the previous one appended and laid out in layoutMaxMs. Content that changes while
+        // its parts arrive is being written, and its saves come first: its slices append only
+        // what fits their own time at that pace, so that a save waits at most that long. Short
+        // slices cost the whole more frames, and so more time, to arrive.
+        layoutMaxMs: 500,
         following: false,
         unitsPerMs: 0,    // the text the previous slice appended and laid out per millisecond
         sliceEnd: 0,      // when the previous slice ended
@@ -293,7 +296,8 @@
         }
         var parts = content.pending;
         var from = parts ? parts.bounds[parts.next] : 0;
-        var units = content.following && content.unitsPerMs > 0 ? length * content.unitsPerMs : Infinity;
+        var pace = content.unitsPerMs > 0 ? content.unitsPerMs : Infinity;
+        var units = (content.following ? length : content.layoutMaxMs) * pace;
         keepingTheView(function () {
             while (content.pending && content.pending.next < content.pending.last) {
                 appendNextPart();
