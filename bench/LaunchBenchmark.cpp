@@ -29,6 +29,7 @@
 
 #include "PaintProbe.h"
 #include "support/Corpus.h"
+#include "support/ProcessTree.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gio/gio.h>
@@ -44,7 +45,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,37 +208,10 @@ void finish(Child& child) {
     g_spawn_close_pid(child.pid);
 }
 
-// The parent of every process, from /proc.
-std::map<pid_t, pid_t> parents() {
-    std::map<pid_t, pid_t> result;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t close = stat.rfind(')');  // the command name may hold blanks and parentheses
-        if (close == std::string::npos) continue;
-        char state = 0;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2) {
-            result[static_cast<pid_t>(std::stoi(name))] = static_cast<pid_t>(parent);
-        }
-    }
-    return result;
-}
-
 // The summed PSS of root and all its descendants, in MB.
 double treePSS(pid_t root) {
-    const std::map<pid_t, pid_t> parent = parents();
-    std::set<pid_t> tree{root};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, ppid] : parent) {
-            if (tree.count(ppid) && tree.insert(pid).second) grew = true;
-        }
-    }
     long kilobytes = 0;
-    for (pid_t pid : tree) {
+    for (pid_t pid : inkwarden::test::processTree(root)) {
         std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
         std::string line;
         while (std::getline(in, line)) {

@@ -1,5 +1,6 @@
 #include "InkwardenApp/Platform/GLibPtr.h"
 #include "support/MainLoop.h"
+#include "support/ProcessTree.h"
 #include "support/TemporaryDirectory.h"
 
 #include <gio/gio.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,14 @@ protected:
         setVariable("GDK_BACKEND", "x11");
     }
     void TearDown() override {
-        if (primary > 0) {
-            kill(primary, SIGTERM);
-            waitpid(primary, nullptr, 0);
-        }
+        if (primary <= 0) return;
+        // The instance's web and network processes end a moment after it and may still write to
+        // its home meanwhile: the home goes once they have ended too.
+        const std::set<pid_t> processes = test::processTree(primary);
+        kill(primary, SIGTERM);
+        waitpid(primary, nullptr, 0);
+        EXPECT_TRUE(pollUntil([&] { return std::none_of(processes.begin(), processes.end(), test::processRuns); }, 30s))
+            << "the instance's own processes outlived it";
     }
 
     std::vector<std::string> command(const std::vector<std::string>& arguments) const {
