@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,8 +29,7 @@ std::optional<ProcessState> stateOf(const std::filesystem::path& process) {
     return result;
 }
 
-}  // namespace
-
+// The parent of every process.
 std::map<pid_t, pid_t> processParents() {
     std::map<pid_t, pid_t> result;
     std::error_code error;
@@ -42,6 +42,8 @@ std::map<pid_t, pid_t> processParents() {
     }
     return result;
 }
+
+}  // namespace
 
 std::set<pid_t> processTree(pid_t root) {
     const std::map<pid_t, pid_t> parent = processParents();

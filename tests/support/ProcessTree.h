@@ -5,13 +5,9 @@
 
 #include <sys/types.h>
 
-#include <map>
 #include <set>
 
 namespace inkwarden::test {
-
-// The parent of every process.
-std::map<pid_t, pid_t> processParents();
 
 // root and every process descending from it.
 std::set<pid_t> processTree(pid_t root);

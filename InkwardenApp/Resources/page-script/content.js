@@ -295,7 +295,7 @@
             keepingTheView(showTheLastPart);
         }
         var parts = content.pending;
-        var from = parts ? parts.bounds[parts.next] : 0;
+        var from = parts.bounds[parts.next];
         var pace = content.unitsPerMs > 0 ? content.unitsPerMs : Infinity;
         var units = (content.following ? length : content.layoutMaxMs) * pace;
         keepingTheView(function () {
@@ -307,7 +307,7 @@
             }
             sizeSpacer();
         });
-        var appended = parts ? parts.bounds[parts.next] - from : 0;
+        var appended = parts.bounds[parts.next] - from;
         content.sliceEnd = performance.now();
         if (appended > 0) {
             content.unitsPerMs = appended / Math.max(1, content.sliceEnd - start);
@@ -365,6 +365,11 @@
         content.received = [];
         Inkwarden.find.pendingMark = null;
         content.generation++;
+        forgetThePace();
+    }
+
+    // The next parts to come are appended at no pace known yet.
+    function forgetThePace() {
         content.sliceEnd = 0;
         content.unitsPerMs = 0;
         content.following = false;
@@ -374,9 +379,7 @@
     // shorter no longer holds, so the host hears it again. The change marks of a save made while
     // the parts arrived come now.
     function contentComplete() {
-        content.sliceEnd = 0;
-        content.unitsPerMs = 0;
-        content.following = false;
+        forgetThePace();
         Inkwarden.changes.showWaiting();
         if (window.scrollY > 0) {
             Inkwarden.messages.reportScrollLater();
